@@ -1,0 +1,70 @@
+#include "shell/Startup.h"
+
+#include "text/TextFile.h"
+
+namespace quilvarte::shell {
+
+std::filesystem::path Session::databasePath() const {
+    return text::joinFolder(folders.databases, kAttendanceDatabase);
+}
+
+StartupResult runStartup(const std::filesystem::path& home, const std::string& edition) {
+    StartupResult result;
+    result.session = std::make_unique<Session>();
+    Session& s = *result.session;
+    s.home = home;
+    s.edition = edition;
+
+    s.company = readCompanySettings(s.companySettingsPath());
+    s.folders = readConfiguration(home / std::string(kConfigurationFile), home);
+
+    try {
+        s.database.emplace(db::Database::open(s.databasePath()));
+        s.codes = CaricaCodici(*s.database);
+    } catch (const std::exception& e) {
+        result.problems.push_back(e.what());
+    }
+
+    std::optional<InstallationInfo> info;
+    if (s.database) {
+        try {
+            info = readInstallationInfo(*s.database);
+        } catch (const std::exception& e) {
+            result.problems.push_back(e.what());
+        }
+    }
+    if (info) {
+        s.info = *info;
+        s.customerCode = info->codiceCliente;
+    }
+    s.customerNumber = customerNumber(s.customerCode);
+
+    // Without INFO there is no product to match the edition against: the test fails.
+    VersionTest test = versionTest(s.info.tipoSoftware, edition);
+    if (!test.passed) {
+        result.mustEnd = true;
+        result.endMessage = std::string(kVersionMismatchMessage);
+        return result;
+    }
+
+    StartupView& v = result.view;
+    v.picture = test.picture;
+    v.ticketFieldsVisible = s.customerNumber == 23633;
+    v.windowCaption = std::string(kApplicationTitle) + " per '" + s.info.ragioneSociale + "'";
+    v.expenseFieldsVisible = expenseFieldsVisible(s.info.versione);
+
+    try {
+        s.catalogue = Catalogue::forInstallation(home);
+    } catch (const std::exception& e) {
+        result.problems.push_back(std::string(e.what()) + " (si usa il catalogo incorporato)");
+        s.catalogue = Catalogue::builtIn();
+    }
+    v.programNames = s.catalogue.names();
+    v.selectedProgram = s.catalogue.initialSelection();
+
+    s.conversionMarker = hasConversionMarker(s.folders.databases);
+    v.maximised = !s.conversionMarker;
+    return result;
+}
+
+} // namespace quilvarte::shell

@@ -1,0 +1,66 @@
+#pragma once
+// The start-up sequence of the converter, as one function that both the window
+// and the command line call: it opens what the run needs and decides what the
+// window shows.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/Database.h"
+#include "shell/Catalogue.h"
+#include "shell/Installation.h"
+#include "shell/Settings.h"
+#include "shell/WorkSchema.h"
+
+namespace quilvarte::shell {
+
+/// What stays open for the whole run: the installation's folders and settings,
+/// the attendance database and the variable codes.
+struct Session {
+    std::filesystem::path home; // the installation folder
+    Folders folders;
+    CompanySettings company;
+    std::optional<db::Database> database;
+    VariableCodeCache codes;
+    InstallationInfo info;
+    std::string customerCode;        // the text of CodeCustomer
+    std::int64_t customerNumber = 0; // its numeric value
+    std::string edition;
+    Catalogue catalogue;
+    bool conversionMarker = false;
+
+    std::filesystem::path databasePath() const;
+    std::filesystem::path companySettingsPath() const { return home / std::string(kCompanyFile); }
+};
+
+/// What the main window shows once start-up is over.
+struct StartupView {
+    std::string windowCaption;
+    bool ticketFieldsVisible = false;  // PeriodoDal, PeriodoAl and their captions
+    bool expenseFieldsVisible = false; // txtNewSpesa, txtNewTicket, dataspese, captions
+    VersionPicture picture = VersionPicture::None;
+    std::vector<std::string> programNames;
+    std::optional<std::string> selectedProgram;
+    bool maximised = true; // normal state when the archive carries a conversion marker
+};
+
+struct StartupResult {
+    std::unique_ptr<Session> session;
+    StartupView view;
+    /// The version test failed: show endMessage (OK only, the application's title) and end.
+    bool mustEnd = false;
+    std::string endMessage;
+    /// Steps that failed without ending start-up (database, schema, catalogue):
+    /// the front end shows them so the operator knows why later actions fail.
+    std::vector<std::string> problems;
+};
+
+inline constexpr std::string_view kApplicationTitle = "Quilvarte";
+
+/// Runs the start-up sequence for the installation in `home` and the given edition.
+StartupResult runStartup(const std::filesystem::path& home, const std::string& edition);
+
+} // namespace quilvarte::shell

@@ -1,0 +1,199 @@
+#include "text/TextFile.h"
+
+#include "text/Encoding.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace quilvarte::text {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+std::string where(const std::filesystem::path& path, std::size_t line) {
+    return "file " + path.string() + ", riga " + std::to_string(line);
+}
+
+} // namespace
+
+LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineBytes)
+    : path_(path), maxLine_(maxLineBytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw TextFileError("Impossibile leggere il file " + path.string() +
+                            ": è una cartella");
+    file_ = std::fopen(path.string().c_str(), "rb");
+    if (!file_)
+        throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
+                            std::strerror(errno));
+    buffer_.resize(std::max<std::size_t>(kChunk, maxLine_ + 2));
+
+    // First pass: the encoding, and the faults that must stop the import before it
+    // stores anything.
+    std::string_view raw;
+    while (nextRaw(raw)) {
+        if (std::memchr(raw.data(), '\0', raw.size()))
+            throw TextFileError(where(path_, lineNumber_) +
+                                ": il file non è un file di testo (contiene byte nulli)");
+        if (utf8_ && !isValidUtf8(raw))
+            utf8_ = false;
+    }
+    std::rewind(file_);
+    begin_ = end_ = 0;
+    eof_ = false;
+    lineNumber_ = 0;
+}
+
+LineReader::~LineReader() {
+    if (file_)
+        std::fclose(file_);
+}
+
+bool LineReader::nextRaw(std::string_view& line) {
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const char* nl =
+            static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        if (nl || (eof_ && begin_ < end_)) {
+            std::size_t len = nl ? static_cast<std::size_t>(nl - start) : end_ - begin_;
+            begin_ += nl ? len + 1 : len;
+            if (len > 0 && start[len - 1] == '\r')
+                --len;
+            ++lineNumber_;
+            if (len > maxLine_)
+                throw TextFileError(where(path_, lineNumber_) + ": riga troppo lunga (oltre " +
+                                    std::to_string(maxLine_) + " byte)");
+            line = std::string_view(start, len);
+            return true;
+        }
+        if (eof_)
+            return false;
+        if (end_ - begin_ > maxLine_ + 1)
+            throw TextFileError(where(path_, lineNumber_ + 1) + ": riga troppo lunga (oltre " +
+                                std::to_string(maxLine_) + " byte)");
+        // Move the partial line to the front and fill the rest.
+        std::memmove(buffer_.data(), start, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        if (got == 0) {
+            if (std::ferror(file_))
+                throw TextFileError("Errore di lettura del file " + path_.string());
+            eof_ = true;
+        }
+        end_ += got;
+    }
+}
+
+bool LineReader::next(std::string& line) {
+    std::string_view raw;
+    if (!nextRaw(raw))
+        return false;
+    if (utf8_)
+        line.assign(raw);
+    else
+        line = windows1252ToUtf8(raw);
+    return true;
+}
+
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    LineReader reader(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line))
+        lines.push_back(line);
+    return lines;
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        throw std::runtime_error("Impossibile creare il file " + target_.string() + ": " +
+                                 std::strerror(errno));
+    temp_ = name.data();
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+        std::filesystem::remove(temp_);
+        throw std::runtime_error("Impossibile creare il file " + target_.string());
+    }
+}
+
+AtomicFile::~AtomicFile() {
+    if (file_)
+        std::fclose(file_);
+    if (!committed_) {
+        std::error_code ec;
+        std::filesystem::remove(temp_, ec);
+    }
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        throw std::runtime_error("Errore di scrittura del file " + target_.string() + ": " +
+                                 std::strerror(errno));
+}
+
+void AtomicFile::commit() {
+    bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+    int err = errno;
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    if (!ok)
+        throw std::runtime_error("Errore di scrittura del file " + target_.string() + ": " +
+                                 std::strerror(err));
+    // mkstemp creates the file readable by its owner only; give it the usual rights.
+    std::error_code ec;
+    std::filesystem::permissions(temp_,
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read,
+                                 ec);
+    std::filesystem::rename(temp_, target_, ec);
+    if (ec)
+        throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +
+                                 ec.message());
+    committed_ = true;
+}
+
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                FileEncoding encoding) {
+    AtomicFile file(path);
+    for (const auto& line : lines) {
+        file.write(encoding == FileEncoding::Windows1252 ? utf8ToWindows1252(line) : line);
+        file.write("\r\n");
+    }
+    file.commit();
+}
+
+void writeLinesPreservingText(const std::filesystem::path& path,
+                              const std::vector<std::string>& lines) {
+    bool fits = true;
+    for (const auto& line : lines)
+        fits = fits && fitsWindows1252(line);
+    writeLines(path, lines, fits ? FileEncoding::Windows1252 : FileEncoding::Utf8);
+}
+
+std::filesystem::path joinFolder(std::string_view folder, std::string_view name) {
+    std::string f(folder);
+    for (char& c : f)
+        if (c == '\\')
+            c = '/';
+    if (f.empty())
+        return std::filesystem::path(std::string(name));
+    if (f.back() != '/')
+        f += '/';
+    return std::filesystem::path(f + std::string(name));
+}
+
+} // namespace quilvarte::text

@@ -1,0 +1,100 @@
+#pragma once
+// Reading text files line by line and writing files so that a failure never
+// leaves half a file under the final name.
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quilvarte::text {
+
+/// A text file that cannot be read as such; the message names the file and,
+/// where one is at fault, the line.
+class TextFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads a text file one line at a time in UTF-8, whatever its encoding: the file
+/// is taken as UTF-8 when all of it is valid UTF-8, otherwise as Windows-1252.
+/// Lines end with LF or CR LF. Memory does not grow with the file: it is scanned
+/// once for its encoding and for bytes that no text file holds, then read.
+class LineReader {
+public:
+    static constexpr std::size_t kDefaultMaxLineBytes = 64 * 1024;
+
+    /// Opens and checks the file. Throws TextFileError when it cannot be opened,
+    /// holds a NUL byte (not a text file) or a line longer than the limit.
+    explicit LineReader(const std::filesystem::path& path,
+                        std::size_t maxLineBytes = kDefaultMaxLineBytes);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    /// The next line without its line end; false at the end of the file.
+    bool next(std::string& line);
+    /// 1-based number of the line last returned.
+    std::size_t lineNumber() const { return lineNumber_; }
+    bool isUtf8() const { return utf8_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    bool nextRaw(std::string_view& line);
+
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+    std::size_t maxLine_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+    std::size_t lineNumber_ = 0;
+    bool utf8_ = true;
+};
+
+/// All lines of a text file (small files: settings, lists).
+std::vector<std::string> readLines(const std::filesystem::path& path);
+
+enum class FileEncoding { Windows1252, Utf8 };
+
+/// Writes a file through a temporary file in the same folder, renamed over the
+/// target by commit(). Without commit() the temporary file is removed and the
+/// target keeps what it had.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    void write(std::string_view bytes);
+    /// Flushes, syncs and renames over the target. Throws on any failure.
+    void commit();
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return temp_; }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+/// Writes lines, each ended by CR LF, atomically. In Windows-1252 unless a line
+/// holds a character that the code page lacks, then in UTF-8 so nothing is lost.
+void writeLinesPreservingText(const std::filesystem::path& path,
+                              const std::vector<std::string>& lines);
+
+/// Writes lines, each ended by CR LF, atomically, in the given encoding
+/// (Windows-1252 turns a character it lacks into "?").
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                FileEncoding encoding);
+
+/// A path formed from a folder of the settings files and a file name: the folder
+/// ends with "/" or "\" or receives a "/"; backslashes become the system's separator.
+std::filesystem::path joinFolder(std::string_view folder, std::string_view name);
+
+} // namespace quilvarte::text

@@ -1,0 +1,118 @@
+#include "text/Utf8.h"
+
+namespace quilvarte::text {
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+} // namespace
+
+std::size_t charCount(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if (!isContinuation(c))
+            ++n;
+    return n;
+}
+
+std::size_t byteOffset(std::string_view s, std::size_t chars) {
+    std::size_t i = 0;
+    while (i < s.size() && chars > 0) {
+        ++i;
+        while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i])))
+            ++i;
+        --chars;
+    }
+    return i;
+}
+
+std::string_view mid(std::string_view s, std::size_t pos, std::size_t count) {
+    if (pos == 0)
+        pos = 1;
+    std::size_t start = byteOffset(s, pos - 1);
+    std::string_view rest = s.substr(start);
+    return rest.substr(0, byteOffset(rest, count));
+}
+
+std::string_view mid(std::string_view s, std::size_t pos) {
+    if (pos == 0)
+        pos = 1;
+    return s.substr(byteOffset(s, pos - 1));
+}
+
+std::string_view left(std::string_view s, std::size_t count) {
+    return s.substr(0, byteOffset(s, count));
+}
+
+std::string_view right(std::string_view s, std::size_t count) {
+    std::size_t n = charCount(s);
+    if (count >= n)
+        return s;
+    return s.substr(byteOffset(s, n - count));
+}
+
+std::string padRight(std::string_view s, std::size_t width, char fill) {
+    std::string out(left(s, width));
+    std::size_t n = charCount(out);
+    if (n < width)
+        out.append(width - n, fill);
+    return out;
+}
+
+std::string padLeft(std::string_view s, std::size_t width, char fill) {
+    std::string_view kept = right(s, width);
+    std::size_t n = charCount(kept);
+    std::string out;
+    if (n < width)
+        out.assign(width - n, fill);
+    out.append(kept);
+    return out;
+}
+
+std::string_view trimLeft(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
+    return s.substr(i);
+}
+
+std::string_view trimRight(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return s.substr(0, n);
+}
+
+std::string_view trim(std::string_view s) { return trimRight(trimLeft(s)); }
+
+std::string toUpper(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < s.size()) {
+            // U+00E0..U+00FE (but U+00F7, division sign) map to U+00C0..U+00DE.
+            unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            if (d >= 0xA0 && d <= 0xBE && d != 0xB7)
+                d = static_cast<unsigned char>(d - 0x20);
+            out += static_cast<char>(c);
+            out += static_cast<char>(d);
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+} // namespace quilvarte::text
