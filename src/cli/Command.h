@@ -50,8 +50,7 @@ public:
     /// One usage line, shown by "help" and on a usage error.
     virtual std::string_view usage() const = 0;
     /// Runs the command; returns the exit code. May throw UsageError.
-    virtual int run(const std::vector<std::string>& args, std::ostream& out,
-                    std::ostream& err) = 0;
+    virtual int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) = 0;
 };
 
 std::vector<std::unique_ptr<Command>> allCommands();

@@ -28,6 +28,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<Command> makeProgramsCommand() { return std::make_unique<ProgramsCommand>(); }
+std::unique_ptr<Command> makeProgramsCommand() {
+    return std::make_unique<ProgramsCommand>();
+}
 
 } // namespace quilvarte::cli

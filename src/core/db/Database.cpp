@@ -158,7 +158,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::fail(int rc) const {
     (void)rc;
@@ -175,8 +177,8 @@ Statement& Statement::bind(int index, const Value& value) {
         rc = sqlite3_bind_double(stmt_, index, *d);
     } else {
         const auto& s = std::get<std::string>(value);
-        rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()),
-                               SQLITE_TRANSIENT);
+        rc =
+            sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         fail(rc);
@@ -212,9 +214,13 @@ void Statement::run() {
     }
 }
 
-void Statement::reset() { sqlite3_reset(stmt_); }
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+}
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::columnName(int column) const {
     const char* name = sqlite3_column_name(stmt_, column);
@@ -249,9 +255,13 @@ std::string Statement::text(int column) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 Value Statement::value(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
@@ -286,7 +296,9 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
 
 void Database::installFunctions() {
     // The original statements were written for Jet, which has Year() and Month().
@@ -466,7 +478,9 @@ void Database::addField(std::string_view table, const FieldDef& field) {
     execute("ALTER TABLE " + quoteIdentifier(table) + " ADD COLUMN " + fieldSql(field));
 }
 
-void Database::dropTable(std::string_view name) { execute("DROP TABLE " + quoteIdentifier(name)); }
+void Database::dropTable(std::string_view name) {
+    execute("DROP TABLE " + quoteIdentifier(name));
+}
 
 void Database::createIndex(std::string_view name, std::string_view table,
                            const std::vector<std::string>& fields) {
@@ -480,17 +494,25 @@ void Database::createIndex(std::string_view name, std::string_view table,
     execute(sql + ")");
 }
 
-void Database::begin() { execute("BEGIN"); }
-void Database::commit() { execute("COMMIT"); }
+void Database::begin() {
+    execute("BEGIN");
+}
+void Database::commit() {
+    execute("COMMIT");
+}
 void Database::rollback() {
     if (inTransaction())
         execute("ROLLBACK");
 }
-bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.begin();
+}
 
 Transaction::~Transaction() {
     if (!done_) {

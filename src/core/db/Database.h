@@ -27,7 +27,9 @@ public:
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 using Values = std::vector<Value>;
 
-inline Value null() { return std::monostate{}; }
+inline Value null() {
+    return std::monostate{};
+}
 
 /// Field types of the tables the converter creates. The 16-bit type is kept apart
 /// from the 32-bit one only so that a schema reads like the original definitions;

@@ -29,7 +29,9 @@ std::string editionOf(const std::filesystem::path& executable) {
     return text::toUpper(executable.stem().string());
 }
 
-std::string builtEdition() { return QUILVARTE_EDITION; }
+std::string builtEdition() {
+    return QUILVARTE_EDITION;
+}
 
 VersionTest versionTest(std::string_view tipoSoftware, std::string_view edition) {
     std::string product(text::left(text::trim(text::toUpper(tipoSoftware)), 6));

@@ -95,19 +95,22 @@ db::TableDef pagheConfigurazioneTable() {
 }
 
 const std::vector<FieldDef>& matriceTracciatoVariabileAddedFields() {
-    static const std::vector<FieldDef> fields = {
-        text("ConversioneRisultato", 20), text("Descrizione", 50),
-        text("CodiceNumericoSecondario", 20), text("CodicePaghe3", 20),
-        text("CodicePaghe4", 20), text("CodicePaghe5", 20),
-        text("CodiceOperaio", 20), text("ConversioneRisultatoTot", 20)};
+    static const std::vector<FieldDef> fields = {text("ConversioneRisultato", 20),
+                                                 text("Descrizione", 50),
+                                                 text("CodiceNumericoSecondario", 20),
+                                                 text("CodicePaghe3", 20),
+                                                 text("CodicePaghe4", 20),
+                                                 text("CodicePaghe5", 20),
+                                                 text("CodiceOperaio", 20),
+                                                 text("ConversioneRisultatoTot", 20)};
     return fields;
 }
 
 const std::vector<FieldDef>& listaVariabiliAddedFields() {
     static const std::vector<FieldDef> fields = {
-        text("CODICE_PAGHE", 4),  int16("CODICE_NUMERICO_SECONDARIO"),
-        text("CODICE_PAGHE3", 8), text("CODICE_PAGHE4", 8),
-        text("CODICE_PAGHE5", 10), text("CodiceOperaio", 10),
+        text("CODICE_PAGHE", 4),          int16("CODICE_NUMERICO_SECONDARIO"),
+        text("CODICE_PAGHE3", 8),         text("CODICE_PAGHE4", 8),
+        text("CODICE_PAGHE5", 10),        text("CodiceOperaio", 10),
         text("ConversioneRisultato", 20), text("ConversioneRisultatoTot", 20)};
     return fields;
 }
@@ -145,8 +148,7 @@ VariableCodeCache CaricaCodici(db::Database& db) {
             ensureField(db, "MATRICE_TRACCIATO_VARIABILE", f);
 
         db.execute("DELETE FROM PAGHE");
-        db.execute("DELETE FROM LISTA_VARIABILI WHERE Variabile > ?",
-                   {std::int64_t{kMaxVariable}});
+        db.execute("DELETE FROM LISTA_VARIABILI WHERE Variabile > ?", {std::int64_t{kMaxVariable}});
 
         for (const auto& f : listaVariabiliAddedFields())
             ensureField(db, "LISTA_VARIABILI", f);

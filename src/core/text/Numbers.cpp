@@ -35,9 +35,13 @@ double valueOf(std::string_view s) {
     return negative ? -value : value;
 }
 
-std::int64_t roundHalfEven(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+std::int64_t roundHalfEven(double v) {
+    return static_cast<std::int64_t>(std::nearbyint(v));
+}
 
-std::int64_t leadingInteger(std::string_view s) { return roundHalfEven(valueOf(s)); }
+std::int64_t leadingInteger(std::string_view s) {
+    return roundHalfEven(valueOf(s));
+}
 
 std::optional<std::int64_t> parseInteger(std::string_view s) {
     std::size_t i = 0;

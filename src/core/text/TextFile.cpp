@@ -21,8 +21,7 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     : path_(path), maxLine_(maxLineBytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw TextFileError("Impossibile leggere il file " + path.string() +
-                            ": è una cartella");
+        throw TextFileError("Impossibile leggere il file " + path.string() + ": è una cartella");
     file_ = std::fopen(path.string().c_str(), "rb");
     if (!file_)
         throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
@@ -53,8 +52,7 @@ LineReader::~LineReader() {
 bool LineReader::nextRaw(std::string_view& line) {
     for (;;) {
         const char* start = buffer_.data() + begin_;
-        const char* nl =
-            static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
         if (nl || (eof_ && begin_ < end_)) {
             std::size_t len = nl ? static_cast<std::size_t>(nl - start) : end_ - begin_;
             begin_ += nl ? len + 1 : len;
@@ -153,12 +151,11 @@ void AtomicFile::commit() {
                                  std::strerror(err));
     // mkstemp creates the file readable by its owner only; give it the usual rights.
     std::error_code ec;
-    std::filesystem::permissions(temp_,
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write |
-                                     std::filesystem::perms::group_read |
-                                     std::filesystem::perms::others_read,
-                                 ec);
+    std::filesystem::permissions(
+        temp_,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+        ec);
     std::filesystem::rename(temp_, target_, ec);
     if (ec)
         throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +

@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+#include "text/Encoding.h"
+#include "text/Numbers.h"
+#include "text/TextFile.h"
+#include "text/Utf8.h"
+
+#include <gtest/gtest.h>
+
+using namespace quilvarte;
+using namespace quilvarte::text;
+
+TEST(Utf8, CutAndPadCountCharacters) {
+    const std::string name = "Niccolò D'Amà"; // two accented letters, two bytes each
+    EXPECT_EQ(charCount(name), 13u);
+    EXPECT_EQ(mid(name, 7, 3), "ò D");
+    EXPECT_EQ(mid(name, 12), "mà");
+    EXPECT_EQ(mid(name, 20, 3), "");
+    EXPECT_EQ(left(name, 7), "Niccolò");
+    EXPECT_EQ(right(name, 2), "mà");
+    EXPECT_EQ(padRight("Amà", 5), "Amà  ");
+    EXPECT_EQ(padRight(name, 7), "Niccolò");
+    EXPECT_EQ(padLeft("42", 5, '0'), "00042");
+    EXPECT_EQ(padLeft("123456", 4, '0'), "3456"); // cut on the left
+    EXPECT_EQ(padLeft("Amà", 2), "mà");
+    EXPECT_EQ(trim("  a b  "), "a b");
+    EXPECT_EQ(toUpper("zelto8 più"), "ZELTO8 PIÙ");
+}
+
+TEST(Encoding, Windows1252RoundTripAndUnknownCharacters) {
+    const std::string utf8 = "Lucà € “x”";
+    std::string cp = utf8ToWindows1252(utf8);
+    EXPECT_EQ(cp, "Luc\xE0 \x80 \x93x\x94");
+    EXPECT_EQ(windows1252ToUtf8(cp), utf8);
+    EXPECT_EQ(utf8ToWindows1252("Ω"), "?");
+    EXPECT_FALSE(fitsWindows1252("Ω"));
+    EXPECT_TRUE(fitsWindows1252("àèìòù€"));
+}
+
+TEST(Encoding, DecodeTakesValidUtf8AsItIsElseWindows1252) {
+    EXPECT_EQ(decodeText("Lucà"), "Lucà");
+    EXPECT_EQ(decodeText("Luc\xE0"), "Lucà");
+    EXPECT_FALSE(isValidUtf8("\xC3"));            // cut sequence
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));        // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));    // surrogate
+    EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80")); // four bytes
+}
+
+TEST(Numbers, ValueOfReadsTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"23633", 23633}, {"023633", 23633}, {"23633abc", 23633}, {" 1 2a", 12}, {"", 0},
+                 {"abc", 0},       {"-12.5x", -12.5}, {"7.25", 7.25},      {"1.2.3", 1.2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(valueOf(c.text), c.value);
+    }
+    EXPECT_EQ(roundHalfEven(2.5), 2);
+    EXPECT_EQ(roundHalfEven(3.5), 4);
+    EXPECT_EQ(roundHalfEven(-2.5), -2);
+    EXPECT_EQ(leadingInteger("12.5abc"), 12);
+    EXPECT_EQ(parseInteger(" 42 "), 42);
+    EXPECT_EQ(parseInteger("-7"), -7);
+    EXPECT_EQ(parseInteger("12abc"), std::nullopt);
+    EXPECT_EQ(parseInteger(""), std::nullopt);
+}
+
+TEST(LineReader, ReadsBothLineEndsAndBothEncodings) {
+    test::TempDir dir;
+    test::writeFile(dir / "a.txt", "uno\r\ndue\nLuc\xE0\r\n\r\nultima");
+    LineReader reader(dir / "a.txt");
+    EXPECT_FALSE(reader.isUtf8());
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"uno", "due", "Lucà", "", "ultima"}));
+    EXPECT_EQ(reader.lineNumber(), 5u);
+
+    test::writeFile(dir / "b.txt", "Lucà\n");
+    EXPECT_EQ(readLines(dir / "b.txt"), std::vector<std::string>{"Lucà"});
+}
+
+TEST(LineReader, RefusesWhatIsNotATextFile) {
+    test::TempDir dir;
+    auto messageOf = [](const std::filesystem::path& p, std::size_t max) -> std::string {
+        try {
+            LineReader r(p, max);
+            return "";
+        } catch (const TextFileError& e) {
+            return e.what();
+        }
+    };
+    test::writeFile(dir / "bin.txt", std::string("riga\nri\0ga\n", 11));
+    std::string m = messageOf(dir / "bin.txt", LineReader::kDefaultMaxLineBytes);
+    EXPECT_NE(m.find("bin.txt, riga 2"), std::string::npos) << m;
+
+    test::writeFile(dir / "long.txt", "ok\n" + std::string(100, 'x') + "\n");
+    m = messageOf(dir / "long.txt", 50);
+    EXPECT_NE(m.find("riga 2"), std::string::npos) << m;
+    EXPECT_NE(m.find("troppo lunga"), std::string::npos) << m;
+
+    m = messageOf(dir / "missing.txt", 50);
+    EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
+}
+
+TEST(AtomicFile, KeepsTheOldFileUntilCommitted) {
+    test::TempDir dir;
+    test::writeFile(dir / "out.txt", "old");
+    {
+        AtomicFile f(dir / "out.txt");
+        f.write("new");
+        // Dropped without commit: as if the writer had failed.
+    }
+    EXPECT_EQ(test::readFile(dir / "out.txt"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    {
+        AtomicFile f(dir / "out.txt");
+        f.write("new");
+        f.commit();
+    }
+    EXPECT_EQ(test::readFile(dir / "out.txt"), "new");
+}
+
+TEST(AtomicFile, FailsClearlyWhereNoFileCanBeCreated) {
+    test::TempDir dir;
+    test::writeFile(dir / "plain", "x"); // a file where the folder should be
+    try {
+        AtomicFile f(dir / "plain" / "x.txt");
+        FAIL() << "created a file inside a file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TextFile, WriteLinesUsesCrLfAndTheChosenEncoding) {
+    test::TempDir dir;
+    writeLines(dir / "a.txt", {"Lucà", ""}, FileEncoding::Windows1252);
+    EXPECT_EQ(test::readFile(dir / "a.txt"), "Luc\xE0\r\n\r\n");
+    writeLinesPreservingText(dir / "b.txt", {"Ω"});
+    EXPECT_EQ(test::readFile(dir / "b.txt"), "Ω\r\n");
+    EXPECT_EQ(joinFolder("C:\\Zelto\\Db\\", "ZELTO.MDB"), "C:/Zelto/Db/ZELTO.MDB");
+    EXPECT_EQ(joinFolder("/srv/db", "ZELTO.MDB"), "/srv/db/ZELTO.MDB");
+    EXPECT_EQ(joinFolder("", "ZELTO.MDB"), "ZELTO.MDB");
+}
