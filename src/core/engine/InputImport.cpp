@@ -1,0 +1,227 @@
+#include "engine/InputImport.h"
+
+#include "engine/Conversion.h"
+#include "engine/WriterRegistry.h"
+#include "text/TextFile.h"
+#include "text/Utf8.h"
+#include "writers/SingleProcedureWriters.h"
+
+#include <array>
+
+namespace quilvarte::engine {
+namespace {
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    for (auto n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+void showCount(ConversionContext& ctx, Label label) {
+    ctx.ui.setLabel(label, std::to_string(ctx.stream.count));
+}
+
+} // namespace
+
+ImportRules importRulesFor(std::string_view p, std::int64_t customer) {
+    ImportRules r;
+    if (p == "Paghe SCT-STP-WIN-6 giust")
+        r.blankBufferWidth = 66;
+    else if (p == "Centro Paghe Presenze su paghe (trmovpro)")
+        r = {1618, true};
+    else if (isOneOf(p, {"Paghe CSS Ravenna", "Paghe CSS e_mens", "Paghe CSS_ARCPRES"}))
+        r = {656, true};
+    else if (p == "Paghe SCT")
+        r.blankBufferWidth = 1450;
+    else if (isOneOf(p, {"Paghe SCT - STP-WIN", "Paghe SCT - STP-WIN LUL"}))
+        r.blankBufferWidth = 58;
+    else if (p == "Paghe WinWay")
+        r.blankBufferWidth = 4;
+    else if ((p == "Paghe OSRA" && customer != 4005) || p == "Paghe OSRA Nuovo")
+        r.blankBufferWidth = 14;
+    else if (p == "Paghe PagPartout")
+        r = {325, true};
+
+    if (isOneOf(p,
+                {"Paghe Seac-Libro Unico F3525", "Paghe Seac-Elab.Cedolino F317",
+                 "Centro Paghe Presenze su paghe (trmovpro)", "Centro Paghe Libro Unico (orario)",
+                 "DATCO2000 Libro Unico (orario)", "Centro Paghe Libro Unico 2 (orario)",
+                 "Paghe Studio Centro", "Studio Centro Rap Voci Mensili (8.50.3)",
+                 "Studio Centro Rap LUL (8.50.4)", "Paghe Infoter (FI)", "Paghe Infoter Str. Gio.",
+                 "Paghe Infoter (Brescia Service)", "Paghe SIWEB", "Paghe PAYUP"}))
+        r.flush = RecordFlush::None;
+    else if (p == "Paghe MTSYS")
+        r.flush = RecordFlush::PrintLineAndEmpty;
+    else if (isOneOf(p, {"Paghe SCT - STP25", "Paghe Gepas 2000.1"}))
+        r.flush = RecordFlush::CountThenPrint;
+
+    r.setsDispatchOff =
+        isOneOf(p, {"DATCO2000 Libro Unico (orario)", "Paghe CENTRO PAGHE Calendario (Sequenziale)",
+                    "Paghe INFOCOM", "Paghe Timbasav", "Paghe CARTO", "Paghe Omnia Competenze",
+                    "Paghe Omnia Giornaliero", "Excel Giornaliero", "Paghe PAYUP",
+                    "Paghe ANTEX Libro", "Paghe WinPaghe"});
+    return r;
+}
+
+InputImport::InputImport(ConversionContext& context, std::filesystem::path file)
+    : ctx_(context), file_(std::move(file)), writer_(writerRegistry().find(context.program)),
+      rules_(importRulesFor(context.program, context.customer())),
+      shift_(standardLayoutShift(context.customer(), context.program)) {
+    // The layout is chosen by the marker's presence; its content is not read.
+    std::error_code ec;
+    risultatiLayout_ = std::filesystem::exists(
+        text::joinFolder(ctx_.session.folders.applications, kRisultatiIniMarker), ec);
+    transaction_.emplace(ctx_.db());
+    insert_.emplace(ctx_.db().prepare(
+        "INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, CodiceFiscale, "
+        "CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, Funzione, Livello, "
+        "DesAzienda, Ordinamento, CodiceMeccano2, NumeroBadge) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+}
+
+InputImport::~InputImport() = default;
+
+void InputImport::reject(std::string reason) {
+    summary_.rejected.push_back({summary_.lines, reason});
+    ctx_.ui.warn(file_.string() + ", riga " + std::to_string(summary_.lines) + ": " + reason);
+}
+
+bool InputImport::storeRow(const ParsedLine& r) {
+    insert_->bindAll({r.IDDipendente, r.Datarisultato, std::int64_t{r.Codice}, r.Dataris,
+                      r.CodiceFiscale, r.CodiceMeccano, r.Nominativo, r.risultato, r.Reparto,
+                      r.Matricola, r.Funzione, r.livello, r.DesAzienda, ctx_.ordinamento,
+                      r.CodiceMeccano2, r.NumeroBadge});
+    try {
+        insert_->run();
+    } catch (const db::DatabaseError& e) {
+        std::string why = e.what();
+        if (why.find("UNIQUE") != std::string::npos)
+            why = "risultato ripetuto (stesso dipendente, data e variabile " +
+                  std::to_string(r.Codice) + ")";
+        reject("riga non memorizzata: " + why);
+        return false;
+    }
+    ++summary_.stored;
+    return true;
+}
+
+void InputImport::orpesEmployeeBreak(std::string_view line) {
+    OrpesAccumulators& acc = ctx_.stream.orpes;
+    std::string key(text::left(line, 50));
+    if (key == acc.employeeKey)
+        return;
+    if (!acc.employeeKey.empty() && !text::trim(acc.text[0]).empty())
+        writers::A_OrpesINPUT_1(ctx_);
+    acc = OrpesAccumulators{};
+    acc.employeeKey = key;
+}
+
+void InputImport::drevinEmployeeBreak(const ParsedLine& row) {
+    RecordStreamState& s = ctx_.stream;
+    if (s.lineCounter == 1)
+        s.lastEmployeeKey = row.Matricola;
+    if (row.Matricola == s.lastEmployeeKey)
+        return;
+    printDrevinRecord(ctx_);
+    s.buffer.clear();
+    s.lastEmployeeKey = row.Matricola;
+}
+
+void InputImport::runRecordStep(const ParsedLine& row) {
+    if (rules_.setsDispatchOff) {
+        ctx_.dispatchOff = true;
+        return;
+    }
+    RecordStreamState& s = ctx_.stream;
+    if (rules_.blankBufferWidth > 0 && s.count == 0) {
+        s.buffer.assign(rules_.blankBufferWidth, ' ');
+        if (rules_.countSetToOne)
+            s.count = 1;
+    }
+    if (!writer_ || !writer_->recordStep)
+        return;
+    bool ready = writer_->recordStep(ctx_, row, s);
+    if (!ready || rules_.flush == RecordFlush::None || !ctx_.output)
+        return;
+    // An empty buffer holds no record: it is never printed.
+    if (s.buffer.empty())
+        return;
+    switch (rules_.flush) {
+    case RecordFlush::PrintAndCount:
+        ctx_.output->printLine(s.buffer);
+        ++s.count;
+        showCount(ctx_, Label::nrecord);
+        ctx_.ui.processEvents();
+        break;
+    case RecordFlush::PrintLineAndEmpty:
+        ctx_.output->printLine(s.buffer);
+        ++s.count;
+        showCount(ctx_, Label::nrecord);
+        ctx_.ui.processEvents();
+        s.buffer.clear();
+        break;
+    case RecordFlush::CountThenPrint:
+        ++s.count;
+        ctx_.output->printLine(s.buffer);
+        break;
+    case RecordFlush::None:
+        break;
+    }
+}
+
+void InputImport::ProcessaFileInput(std::string_view line) {
+    ++summary_.lines;
+    ++ctx_.stream.lineCounter;
+    if (!line.empty()) {
+        if (ctx_.program == "Paghe Orpes")
+            orpesEmployeeBreak(line);
+        std::optional<ParsedLine> row;
+        try {
+            row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
+        } catch (const LineFieldError& e) {
+            reject(std::string("campo ") + e.what());
+        }
+        if (row) {
+            ++ctx_.ordinamento;
+            if (storeRow(*row)) {
+                if (ctx_.firstResultDate.empty())
+                    ctx_.firstResultDate = row->Dataris;
+                if (ctx_.program == "Tracciato Drevin (DOS)")
+                    drevinEmployeeBreak(*row);
+                if (!ctx_.dispatchOff)
+                    runRecordStep(*row);
+            }
+        }
+    }
+    showCount(ctx_, Label::labelMsg);
+}
+
+ImportSummary InputImport::finish() {
+    transaction_->commit();
+    transaction_.reset();
+    return summary_;
+}
+
+ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file) {
+    text::LineReader reader(file);
+    InputImport import(context, file);
+    std::string line;
+    while (reader.next(line))
+        import.ProcessaFileInput(line);
+    return import.finish();
+}
+
+void printDrevinRecord(ConversionContext& ctx) {
+    RecordStreamState& s = ctx.stream;
+    if (s.buffer.empty() || !ctx.output)
+        return;
+    std::string record = text::padRight(s.buffer, 400);
+    for (std::size_t part = 0; part < 5; ++part)
+        ctx.output->printLine(text::mid(record, part * 80 + 1, 80));
+    ++s.count;
+    showCount(ctx, Label::nrecord);
+    ctx.ui.processEvents();
+}
+
+} // namespace quilvarte::engine

@@ -1,0 +1,89 @@
+#pragma once
+// Import of an exported results file into the work table PAGHE, line by line,
+// with the per-record steps of the record-stream writers.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/Database.h"
+#include "engine/InputLayout.h"
+
+namespace quilvarte::engine {
+
+struct ConversionContext;
+struct WriterEntry;
+
+/// How the import treats the record buffer of a program after its per-record step.
+enum class RecordFlush {
+    PrintAndCount,     // print the buffer, count it, show the count
+    PrintLineAndEmpty, // the same, then empty the buffer
+    CountThenPrint,    // count, then print; the count is not shown
+    None,              // the step writes and counts its records itself, or nothing is written
+};
+
+/// The import's rules for one program's record buffer.
+struct ImportRules {
+    std::size_t blankBufferWidth = 0; // buffer set to this many blanks while the count is 0
+    bool countSetToOne = false;       // ... and the count then set to 1
+    RecordFlush flush = RecordFlush::PrintAndCount;
+    bool setsDispatchOff = false; // work-table programs that stop the per-record comparisons
+};
+
+ImportRules importRulesFor(std::string_view program, std::int64_t customer);
+
+struct RejectedLine {
+    std::size_t line = 0;
+    std::string reason;
+};
+
+struct ImportSummary {
+    std::size_t lines = 0;  // every line read, empty ones included
+    std::size_t stored = 0; // rows stored in PAGHE
+    std::vector<RejectedLine> rejected;
+};
+
+/// One import run: a transaction on the attendance database and one prepared
+/// insert, committed by finish(). Dropping an unfinished import rolls it back.
+class InputImport {
+public:
+    InputImport(ConversionContext& context, std::filesystem::path file);
+    InputImport(const InputImport&) = delete;
+    InputImport& operator=(const InputImport&) = delete;
+    ~InputImport();
+
+    /// ProcessaFileInput: one line of the file, as read (not trimmed).
+    void ProcessaFileInput(std::string_view line);
+    /// Commits the stored rows and returns what happened.
+    ImportSummary finish();
+
+private:
+    void reject(std::string reason);
+    bool storeRow(const ParsedLine& row);
+    void orpesEmployeeBreak(std::string_view line);
+    void drevinEmployeeBreak(const ParsedLine& row);
+    void runRecordStep(const ParsedLine& row);
+
+    ConversionContext& ctx_;
+    std::filesystem::path file_;
+    const WriterEntry* writer_;
+    ImportRules rules_;
+    bool risultatiLayout_;
+    int shift_;
+    std::optional<db::Transaction> transaction_;
+    std::optional<db::Statement> insert_;
+    ImportSummary summary_;
+};
+
+/// Reads the whole file through ProcessaFileInput. Throws text::TextFileError,
+/// before anything is stored, for a file that cannot be read as text.
+ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file);
+
+/// Prints a "Tracciato Drevin (DOS)" record: the buffer as five lines of 80
+/// characters. Nothing is printed for an empty buffer.
+void printDrevinRecord(ConversionContext& context);
+
+} // namespace quilvarte::engine

@@ -1,0 +1,43 @@
+#pragma once
+// The two line layouts of the exported results files.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/InputRecord.h"
+
+namespace quilvarte::engine {
+
+/// A field of a line that cannot be stored; names the field.
+class LineFieldError : public std::runtime_error {
+public:
+    LineFieldError(std::string field, const std::string& reason)
+        : std::runtime_error(field + ": " + reason), field_(std::move(field)) {}
+    const std::string& field() const { return field_; }
+
+private:
+    std::string field_;
+};
+
+/// The marker file in the applications folder that selects the "risultati.ini" layout.
+inline constexpr std::string_view kRisultatiIniMarker = "risultati.ini";
+
+/// The shift of the tail fields of the standard layout: three installations
+/// export them one position earlier.
+int standardLayoutShift(std::int64_t customerNumber, std::string_view program);
+
+/// Cuts a line of the standard layout. Dataris is built from Datarisultato.
+/// Throws LineFieldError for a badge or person identifier that is not a number.
+ParsedLine parseStandardLine(std::string_view line, int shift);
+
+/// Cuts a line of the "risultati.ini" layout. It carries neither badge nor person
+/// identifier: NumeroBadge holds the trimmed CodiceMeccano so that employees of
+/// this layout stay apart wherever rows are read by badge.
+ParsedLine parseRisultatiLine(std::string_view line);
+
+/// "GG/MM/AA" of an "AAAAMMGG" date.
+std::string datarisFromDatarisultato(std::string_view datarisultato);
+
+} // namespace quilvarte::engine

@@ -1,0 +1,62 @@
+#pragma once
+// What the conversion needs from a window: choose a file, show a message, set the
+// status labels, and let the window breathe. The window, the command line and the
+// tests each implement it; the engine never calls a toolkit.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilvarte::engine {
+
+/// The status labels of the conversion tab, by their control names.
+enum class Label {
+    labelMsg,         // file to hand over, or the record count while importing
+    LabelMsgfisso,    // "File da consegnare per le paghe:"
+    LAbelscorrimento, // "Elaborazione in corso attendere:"
+    nrecord,          // records processed
+};
+
+enum class MessageIcon { None, Critical, Information, Exclamation };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+struct FileRequest {
+    std::string title;
+    std::string initialName; // folder and pattern, e.g. ".../export/*.*"
+    std::string filter;      // "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|"
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    /// The chosen file, or nothing when the operator cancels.
+    virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
+    virtual MessageAnswer showMessage(std::string_view text, std::string_view title,
+                                      MessageIcon icon, MessageButtons buttons) = 0;
+    virtual void setLabel(Label label, std::string_view text) = 0;
+    virtual void setLabelVisible(Label label, bool visible) = 0;
+    /// Shows the output file's text (the "Visualizza file" display).
+    virtual void showOutput(std::string_view text) = 0;
+    /// A warning that does not stop the conversion (a rejected input line).
+    virtual void warn(std::string_view text) = 0;
+    /// Lets the window process pending events at the refresh points of long loops.
+    virtual void processEvents() = 0;
+};
+
+/// A port that shows nothing and answers every question with its default.
+class SilentInterface : public UserInterface {
+public:
+    std::optional<std::string> chooseFile(const FileRequest&) override { return std::nullopt; }
+    MessageAnswer showMessage(std::string_view, std::string_view, MessageIcon,
+                              MessageButtons) override {
+        return MessageAnswer::Ok;
+    }
+    void setLabel(Label, std::string_view) override {}
+    void setLabelVisible(Label, bool) override {}
+    void showOutput(std::string_view) override {}
+    void warn(std::string_view) override {}
+    void processEvents() override {}
+};
+
+} // namespace quilvarte::engine

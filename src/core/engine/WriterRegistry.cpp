@@ -1,0 +1,28 @@
+#include "engine/WriterRegistry.h"
+
+namespace quilvarte::engine {
+
+WriterEntry& WriterRegistry::entry(std::string_view name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) {
+        it = entries_.emplace(std::string(name), WriterEntry{}).first;
+        it->second.name = std::string(name);
+    }
+    return it->second;
+}
+
+const WriterEntry* WriterRegistry::find(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+const WriterRegistry& writerRegistry() {
+    static const WriterRegistry registry = [] {
+        WriterRegistry r;
+        registerSingleProcedureWriters(r);
+        return r;
+    }();
+    return registry;
+}
+
+} // namespace quilvarte::engine
