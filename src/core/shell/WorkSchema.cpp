@@ -140,9 +140,10 @@ VariableCodeCache CaricaCodici(db::Database& db) {
         if (db.hasTable("PAGHE"))
             db.dropTable("PAGHE");
         db.createTable(pagheTable());
-        // The readers fetch an employee's rows of a day by badge or by person.
-        db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Datarisultato"});
-        db.createIndex("PAGHE_Persona", "PAGHE", {"IDDipendente", "Datarisultato"});
+        // The readers fetch an employee's rows of a day, and count a badge's rows
+        // of a variable.
+        db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
+        db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
 
         for (const auto& f : matriceTracciatoVariabileAddedFields())
             ensureField(db, "MATRICE_TRACCIATO_VARIABILE", f);
