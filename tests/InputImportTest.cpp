@@ -239,7 +239,7 @@ TEST_F(Import, AFileThatIsNotTextStoresNothing) {
 
 TEST_F(Import, DrevinWritesThePreviousEmployeeAtEachBreak) {
     test::TempDir out;
-    FileRecordSink sink(out / "Paghe.txt");
+    OutputFile sink(out / "Paghe.txt", OpenMode::Output);
     ctx.output = &sink;
     ctx.program = "Tracciato Drevin (DOS)";
     Fields a, b;

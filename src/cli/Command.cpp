@@ -47,6 +47,7 @@ std::string Arguments::valueOr(const std::string& name, const std::string& fallb
 
 std::vector<std::unique_ptr<Command>> allCommands() {
     std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(makeConvertCommand());
     commands.push_back(makeProgramsCommand());
     commands.push_back(makeInitDemoCommand());
     return commands;

@@ -2,9 +2,16 @@
 // The state of one conversion, passed to the dispatch, the import and every writer.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/Database.h"
+#include "engine/CodeLookup.h"
+#include "engine/OutputFile.h"
+#include "engine/Readers.h"
 #include "engine/RecordStream.h"
 #include "engine/UserInterface.h"
 #include "shell/Startup.h"
@@ -17,24 +24,61 @@ struct ConversionContext {
     shell::Session& session;
     UserInterface& ui;
 
-    std::string program;        // the text of comboPaghe, compared exactly
-    int layoutInForce = 0;      // 0: the base codes apply
-    std::string processingDate; // DataElabCedolino, "GG/MM/AAAA" or the empty mask
-    std::string expensesDate;   // dataspese
+    std::string program;              // the text of comboPaghe, compared exactly
+    int layoutInForce = 0;            // 0: the base codes apply
+    std::string processingDate;       // DataElabCedolino, "GG/MM/AAAA" or the empty mask
+    std::string expensesDate;         // dataspese
+    std::string ticketFrom, ticketTo; // PeriodoDal, PeriodoAl
+    bool showOutput = false;          // "Visualizza file"
     bool secondPass = false;
     bool append = false;
     bool workTableStyle = false;
+    std::filesystem::path outputFolder; // where output files are created
 
     // Import state of one run.
     std::int64_t ordinamento = 0;
     bool dispatchOff = false;
     std::string firstResultDate; // "GG/MM/AA" of the first stored row: the reference date
     RecordStreamState stream;
-    RecordSink* output = nullptr;       // record-stream output
-    RecordSink* secondOutput = nullptr; // the second "Paghe Orpes" output
+    OutputFile* output = nullptr;       // record-stream output
+    OutputFile* secondOutput = nullptr; // the second "Paghe Orpes" output
+
+    std::vector<int> transformedVariables;        // "trasforma.ini", for the OSRA writers
+    std::vector<std::filesystem::path> workFiles; // temporary inputs, removed after the run
+
+    // Writer context.
+    std::string outputFileName;     // set by a work-table writer to the file it created
+    std::int64_t recordCounter = 0; // records written by a work-table writer
 
     std::int64_t customer() const { return session.customerNumber; }
     db::Database& db() { return *session.database; }
+    const shell::CompanySettings& company() const { return session.company; }
+    /// The reference date: the first result date of the import.
+    const std::string& referenceDate() const { return firstResultDate; }
+    /// True when a processing date was typed (the empty mask reads "__/__/____").
+    bool hasProcessingDate() const;
+
+    /// Creates an output file in the output folder. It is kept only if the run
+    /// succeeds (commitOutputs); a failed run leaves no file under its name.
+    OutputFile& createOutput(const std::string& name, OpenMode mode = OpenMode::Output,
+                             std::size_t recordLength = 0,
+                             OutputEncoding encoding = OutputEncoding::Windows1252);
+    void commitOutputs();
+    void discardOutputs();
+
+    /// The code lookup and the readers of this conversion, made on first use.
+    CodeLookup& codeLookup();
+    Readers& readers();
+    /// LeggiCodiciVariabile: the codes in force for a variable and a person.
+    CurrentCodes LeggiCodiciVariabile(int variable, std::int64_t personId);
+
+    /// After a work-table writer prints a record: count it, show it, let the window breathe.
+    void countRecord();
+
+private:
+    std::vector<std::unique_ptr<OutputFile>> outputs_;
+    std::optional<CodeLookup> lookup_;
+    std::optional<Readers> readers_;
 };
 
 } // namespace quilvarte::engine

@@ -20,6 +20,8 @@ const WriterRegistry& writerRegistry() {
     static const WriterRegistry registry = [] {
         WriterRegistry r;
         registerSingleProcedureWriters(r);
+        registerGenericWriter(r);
+        registerInputPreparations(r);
         return r;
     }();
     return registry;

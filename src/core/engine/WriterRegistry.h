@@ -2,6 +2,7 @@
 // One entry per payroll program: what the dispatch, the import and the final
 // procedure do for it. Each writer family registers its names from its own file.
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +17,28 @@ struct RecordStreamState;
 /// A per-record step of the record-stream style: fills the record buffer from one
 /// imported line; returns true when the buffer holds a complete record to print.
 using RecordStep = bool (*)(ConversionContext&, const ParsedLine&, RecordStreamState&);
+/// What runs once after the import in the record-stream style.
+using ClosingStep = void (*)(ConversionContext&);
+/// A work-table writer: reads PAGHE after the import and writes its own files.
+using WorkTableWriter = void (*)(ConversionContext&);
+/// Prepares the input before the import: may replace the chosen file with a file
+/// it wrote, and set the default output name.
+using InputPreparation = void (*)(ConversionContext&, std::filesystem::path& chosenFile,
+                                  std::string& defaultOutputName);
+/// A step that runs before the import opens the file (after the output is open).
+using PreStep = void (*)(ConversionContext&);
 
 struct WriterEntry {
     std::string name;
+    InputPreparation prepareInput = nullptr;
+    PreStep preStep = nullptr;
     RecordStep recordStep = nullptr;
+    ClosingStep closingStep = nullptr;
+    WorkTableWriter workTableWriter = nullptr;
+    /// The program's output is a spreadsheet, which this version does not produce.
+    bool spreadsheet = false;
+
+    bool hasRecordStreamWriter() const { return recordStep || closingStep; }
 };
 
 class WriterRegistry {
@@ -38,5 +57,7 @@ const WriterRegistry& writerRegistry();
 
 // The families' registration functions, called by writerRegistry().
 void registerSingleProcedureWriters(WriterRegistry& registry);
+void registerGenericWriter(WriterRegistry& registry);
+void registerInputPreparations(WriterRegistry& registry);
 
 } // namespace quilvarte::engine

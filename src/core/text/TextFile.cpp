@@ -104,7 +104,8 @@ std::vector<std::string> readLines(const std::filesystem::path& path) {
     return lines;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
+    : target_(std::move(target)) {
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty())
         folder = ".";
@@ -122,6 +123,24 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
         std::filesystem::remove(temp_);
         throw std::runtime_error("Impossibile creare il file " + target_.string());
     }
+    std::error_code ec;
+    if (keepContent && std::filesystem::is_regular_file(target_, ec)) {
+        std::FILE* old = std::fopen(target_.string().c_str(), "rb");
+        if (!old)
+            throw std::runtime_error("Impossibile leggere il file " + target_.string() + ": " +
+                                     std::strerror(errno));
+        std::vector<char> chunk(kChunk);
+        std::size_t got;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), old)) > 0)
+            write(std::string_view(chunk.data(), got));
+        std::fclose(old);
+    }
+}
+
+void AtomicFile::seek(std::uint64_t offset) {
+    if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+        throw std::runtime_error("Errore di scrittura del file " + target_.string() + ": " +
+                                 std::strerror(errno));
 }
 
 AtomicFile::~AtomicFile() {

@@ -3,6 +3,7 @@
 // leaves half a file under the final name.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -65,12 +66,16 @@ enum class FileEncoding { Windows1252, Utf8 };
 /// target keeps what it had.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::filesystem::path target);
+    /// With `keepContent` the temporary file starts as a copy of the target (when
+    /// it exists), so that writing appends to it.
+    explicit AtomicFile(std::filesystem::path target, bool keepContent = false);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
 
     void write(std::string_view bytes);
+    /// Moves the write position to a byte offset (fixed-length records by number).
+    void seek(std::uint64_t offset);
     /// Flushes, syncs and renames over the target. Throws on any failure.
     void commit();
     const std::filesystem::path& target() const { return target_; }

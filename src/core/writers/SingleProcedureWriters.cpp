@@ -5,6 +5,7 @@
 #include "writers/SingleProcedureWriters.h"
 
 #include "engine/Conversion.h"
+#include "engine/InputImport.h"
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
@@ -95,8 +96,15 @@ void A_OrpesINPUT_1(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSingleProcedureWriters(WriterRegistry& registry) {
-    registry.entry("Tracciato Drevin (DOS)").recordStep = writers::A_Drevin;
-    registry.entry("Paghe Orpes").recordStep = writers::A_OrpesStep;
+    WriterEntry& drevin = registry.entry("Tracciato Drevin (DOS)");
+    drevin.recordStep = writers::A_Drevin;
+    drevin.closingStep = printDrevinRecord; // the last employee's record
+    WriterEntry& orpes = registry.entry("Paghe Orpes");
+    orpes.recordStep = writers::A_OrpesStep;
+    orpes.closingStep = [](ConversionContext& ctx) {
+        if (!text::trim(ctx.stream.orpes.text[0]).empty())
+            writers::A_OrpesINPUT_1(ctx);
+    };
 }
 
 } // namespace quilvarte::engine

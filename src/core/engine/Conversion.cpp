@@ -1,0 +1,55 @@
+#include "engine/Conversion.h"
+
+#include "text/Utf8.h"
+
+namespace quilvarte::engine {
+
+bool ConversionContext::hasProcessingDate() const {
+    std::string_view d = text::trim(processingDate);
+    return !d.empty() && d != "__/__/____";
+}
+
+OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mode,
+                                            std::size_t recordLength, OutputEncoding encoding) {
+    outputs_.push_back(
+        std::make_unique<OutputFile>(outputFolder / name, mode, recordLength, encoding));
+    return *outputs_.back();
+}
+
+void ConversionContext::commitOutputs() {
+    for (auto& f : outputs_)
+        f->commit();
+    outputs_.clear();
+    output = secondOutput = nullptr;
+}
+
+void ConversionContext::discardOutputs() {
+    outputs_.clear();
+    output = secondOutput = nullptr;
+}
+
+CodeLookup& ConversionContext::codeLookup() {
+    if (!lookup_)
+        lookup_.emplace(db(), customer(), layoutInForce);
+    return *lookup_;
+}
+
+Readers& ConversionContext::readers() {
+    if (!readers_)
+        readers_.emplace(db(), customer());
+    return *readers_;
+}
+
+CurrentCodes ConversionContext::LeggiCodiciVariabile(int variable, std::int64_t personId) {
+    CurrentCodes codes = codeLookup().LeggiCodiciVariabile(variable, personId);
+    ui.setLabel(Label::labelMsg, std::to_string(variable));
+    return codes;
+}
+
+void ConversionContext::countRecord() {
+    ++recordCounter;
+    ui.setLabel(Label::nrecord, std::to_string(recordCounter));
+    ui.processEvents();
+}
+
+} // namespace quilvarte::engine

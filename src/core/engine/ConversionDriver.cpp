@@ -1,0 +1,192 @@
+#include "engine/ConversionDriver.h"
+
+#include "engine/Conversion.h"
+#include "text/TextFile.h"
+#include "text/Utf8.h"
+
+namespace quilvarte::engine {
+namespace {
+
+struct LayoutName {
+    int id;
+    std::string name; // the description without its last two characters
+};
+
+std::vector<LayoutName> layoutList(const db::Database& db) {
+    std::vector<LayoutName> layouts;
+    if (!db.hasTable("TRACCIATO"))
+        return layouts;
+    auto q = db.query("SELECT IDTracciato, Descrizione FROM TRACCIATO ORDER BY IDTracciato");
+    while (q.step()) {
+        std::string d(text::trim(q.text(1)));
+        std::size_t n = text::charCount(d);
+        layouts.push_back(
+            {static_cast<int>(q.integer(0)), std::string(text::left(d, n >= 2 ? n - 2 : 0))});
+    }
+    return layouts;
+}
+
+bool workTableStyle(const shell::Session& s, const std::string& program,
+                    const std::vector<LayoutName>& layouts) {
+    bool flag = false;
+    for (const auto& e : s.catalogue.entries())
+        if (e.name == program)
+            flag = e.flag == '1';
+    if (!layouts.empty())
+        flag = true;
+    if (program == "Paghe ZADIG" &&
+        (s.customerNumber == 6653 || s.customerNumber == 1095 || s.customerNumber == 666))
+        flag = false;
+    return flag;
+}
+
+void resetLabels(UserInterface& ui) {
+    ui.setLabelVisible(Label::labelMsg, false);
+    ui.setLabelVisible(Label::LabelMsgfisso, false);
+    ui.setLabel(Label::nrecord, "");
+}
+
+bool usableChoice(const std::optional<std::string>& file) {
+    return file && !file->empty() && !text::endsWith(*file, "*.*");
+}
+
+std::string upper(std::string_view s) {
+    return text::toUpper(s);
+}
+
+// The exported files come from Windows, where names ignore letter case: the totals
+// file of "ris_g.txt" may well be "RIS_T.TXT".
+std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& wanted) {
+    std::error_code ec;
+    if (std::filesystem::exists(wanted, ec))
+        return wanted;
+    std::filesystem::path folder = wanted.parent_path().empty() ? "." : wanted.parent_path();
+    const std::string name = upper(wanted.filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (upper(entry.path().filename().string()) == name)
+            return entry.path();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string fileDialogTitle(std::int64_t customer, std::string_view program) {
+    if (customer == 4005 || customer == 692)
+        return "Converte File Paghe -- 1° FILE GIORNALIERO";
+    if (customer == 23633)
+        return program == "Paghe OSRA Orvendal"
+                   ? "Converte File Paghe -- 1° FILE GIORNALIERO (nomefile_G.TXT)"
+                   : "Converte File per Ticket";
+    return "Converte File Paghe";
+}
+
+ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
+                           const ConversionRequest& request) {
+    ConversionOutcome outcome;
+    outcome.layoutInForce = request.layoutInForce;
+    auto refuse = [&](const std::string& text, const std::string& title) {
+        ui.showMessage(text, title, MessageIcon::Critical, MessageButtons::Ok);
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = text;
+        return outcome;
+    };
+
+    if (!session.database)
+        return refuse("Il database presenze non è aperto: la conversione non può partire.",
+                      "Attenzione");
+    if (session.conversionMarker && text::left(session.info.versione, 3) != "8.0")
+        return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
+                      "l'aggiornamento di programma.",
+                      "Informazione");
+    session.database->execute("DELETE FROM PAGHE");
+    if (request.program.empty())
+        return refuse("Selezionare il programma paghe utilizzato.", "Attenzione");
+
+    ConversionContext ctx(session, ui);
+    ctx.program = request.program;
+    ctx.layoutInForce = request.layoutInForce;
+    const auto layouts = layoutList(*session.database);
+    for (const auto& l : layouts)
+        if (l.name == request.program)
+            ctx.layoutInForce = l.id; // the last match wins
+    outcome.layoutInForce = ctx.layoutInForce;
+    ctx.processingDate = request.processingDate;
+    ctx.expensesDate = request.expensesDate;
+    ctx.ticketFrom = request.ticketFrom;
+    ctx.ticketTo = request.ticketTo;
+    ctx.showOutput = request.showOutput;
+    ctx.outputFolder = !request.outputFolder.empty()
+                           ? request.outputFolder
+                           : text::joinFolder(session.folders.exportFolder, "");
+    if (ctx.outputFolder.empty())
+        ctx.outputFolder = ".";
+    resetLabels(ui);
+
+    std::optional<std::string> chosen = ui.chooseFile(
+        {fileDialogTitle(session.customerNumber, request.program),
+         text::joinFolder(session.folders.exportFolder, "*.*").string(), std::string(kFileFilter)});
+    ui.setLabelVisible(Label::LAbelscorrimento, true);
+    ui.setLabelVisible(Label::labelMsg, true);
+    ui.processEvents();
+
+    ctx.workTableStyle = workTableStyle(session, request.program, layouts);
+
+    auto run = [&](std::filesystem::path file) {
+        try {
+            outcome.runs.push_back(SceltaTracciato(ctx, file));
+            return true;
+        } catch (const std::exception& e) {
+            ctx.discardOutputs();
+            outcome.status = ConversionStatus::Failed;
+            outcome.reason = e.what();
+            ui.showMessage(std::string("Conversione interrotta: ") + e.what(), "Attenzione",
+                           MessageIcon::Critical, MessageButtons::Ok);
+            return false;
+        }
+    };
+
+    if (usableChoice(chosen)) {
+        ui.setLabel(Label::labelMsg, "Elaborazione in corso.....");
+        if (!run(*chosen))
+            return outcome;
+    } else {
+        ui.setLabel(Label::labelMsg, "");
+    }
+
+    const std::int64_t customer = session.customerNumber;
+    if ((customer == 23633 || customer == 692) &&
+        (request.program == "Paghe OSRA Orvendal" ||
+         request.program == "Paghe OSRA Nuova Orsa M.") &&
+        chosen && !chosen->empty()) {
+        ctx.secondPass = ctx.append = true;
+        resetLabels(ui);
+        std::optional<std::string> totals;
+        if (text::endsWith(upper(*chosen), "_G.TXT")) {
+            std::string name = chosen->substr(0, chosen->size() - 6) + "_T.TXT";
+            if (auto found = findIgnoringCase(name))
+                totals = found->string();
+            else
+                ui.showMessage("file (" + name + ") non trovato", shell::kApplicationTitle,
+                               MessageIcon::None, MessageButtons::Ok);
+        } else {
+            ui.showMessage("Impossibile trovare file di totali per giornaliero (" + *chosen + ")",
+                           shell::kApplicationTitle, MessageIcon::None, MessageButtons::Ok);
+        }
+        ui.processEvents();
+        if (totals && !run(*totals))
+            return outcome;
+    }
+
+    if (customer == 1109) {
+        ctx.secondPass = ctx.append = true;
+        resetLabels(ui);
+        std::optional<std::string> second =
+            ui.chooseFile({"Converte File Paghe -- 2° FILE MENSILE", "", std::string(kFileFilter)});
+        ui.processEvents();
+        if (second && !second->empty() && !run(*second))
+            return outcome;
+    }
+    return outcome;
+}
+
+} // namespace quilvarte::engine

@@ -1,0 +1,52 @@
+#pragma once
+// The conversion command ("Converte"): checks that a conversion may run, asks for
+// the exported file, decides the writer style and runs the dispatch once, or
+// twice for the installations that convert a second file.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Dispatch.h"
+#include "engine/UserInterface.h"
+#include "shell/Startup.h"
+
+namespace quilvarte::engine {
+
+/// What the window holds when the operator presses "Converte".
+struct ConversionRequest {
+    std::string program;                       // comboPaghe
+    std::string processingDate = "__/__/____"; // DataElabCedolino
+    std::string expensesDate = "__/__/____";   // dataspese
+    std::string ticketFrom = "__/__/____";     // PeriodoDal
+    std::string ticketTo = "__/__/____";       // PeriodoAl
+    bool showOutput = false;                   // "Visualizza file"
+    int layoutInForce = 0;                     // the layout chosen in the code editor
+    std::filesystem::path outputFolder;        // empty: the export folder
+};
+
+enum class ConversionStatus {
+    Completed, // every run that started ended well (it may have run none)
+    Refused,   // a guard stopped it before anything ran
+    Failed,    // a run stopped on an error; its output files were not kept
+};
+
+struct ConversionOutcome {
+    ConversionStatus status = ConversionStatus::Completed;
+    std::string reason;               // why it was refused or failed
+    std::vector<DispatchResult> runs; // one per run of the dispatch
+    int layoutInForce = 0;            // the layout after the conversion
+};
+
+inline constexpr std::string_view kFileFilter =
+    "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|";
+
+/// The title of the file dialog of the first run.
+std::string fileDialogTitle(std::int64_t customer, std::string_view program);
+
+/// Converte: runs a whole conversion for the session's installation.
+ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
+                           const ConversionRequest& request);
+
+} // namespace quilvarte::engine

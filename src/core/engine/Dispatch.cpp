@@ -1,0 +1,94 @@
+#include "engine/Dispatch.h"
+
+#include "engine/AperturaFileOutput.h"
+#include "engine/Conversion.h"
+#include "engine/FinalProcedure.h"
+#include "engine/WriterRegistry.h"
+
+namespace quilvarte::engine {
+namespace {
+
+// Removes the temporary inputs of a run, whatever its outcome.
+struct WorkFileCleanup {
+    ConversionContext& ctx;
+    ~WorkFileCleanup() {
+        for (const auto& f : ctx.workFiles) {
+            std::error_code ec;
+            std::filesystem::remove(f, ec);
+        }
+        ctx.workFiles.clear();
+    }
+};
+
+void openStreamOutput(ConversionContext& ctx, const std::string& defaultName) {
+    auto spec =
+        streamOutputFor(ctx.program, ctx.customer(), defaultName, ctx.secondPass, ctx.append);
+    if (!spec)
+        return;
+    if (spec->fileName.empty())
+        throw std::runtime_error("Nessun nome per il file di uscita di \"" + ctx.program + "\"");
+    ctx.output = &ctx.createOutput(spec->fileName, spec->mode, spec->recordLength);
+    if (!spec->secondFileName.empty())
+        ctx.secondOutput = &ctx.createOutput(spec->secondFileName, OpenMode::Output);
+}
+
+void tellNoWriter(ConversionContext& ctx) {
+    ctx.ui.showMessage("Nessun file prodotto: per \"" + ctx.program +
+                           "\" non esiste un tracciato " +
+                           (ctx.workTableStyle ? "dalla tabella di lavoro" : "record per record") +
+                           ". I risultati sono stati importati.",
+                       "Informazione", MessageIcon::Information, MessageButtons::Ok);
+}
+
+} // namespace
+
+DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& chosenFile) {
+    WorkFileCleanup cleanup{ctx};
+    const WriterEntry* entry = writerRegistry().find(ctx.program);
+    std::string defaultName;
+    DispatchResult result;
+
+    if (entry && entry->prepareInput)
+        entry->prepareInput(ctx, chosenFile, defaultName);
+
+    const bool streamWriter = !ctx.workTableStyle && entry && entry->hasRecordStreamWriter();
+    const bool tableWriter = ctx.workTableStyle && entry && entry->workTableWriter;
+    if (streamWriter)
+        openStreamOutput(ctx, defaultName);
+
+    ctx.stream = RecordStreamState{};
+    ctx.ordinamento = 0;
+    ctx.dispatchOff = false;
+    ctx.firstResultDate.clear();
+    if (entry && entry->preStep && !ctx.workTableStyle)
+        entry->preStep(ctx);
+
+    if (ctx.customer() == 89 || (entry && entry->spreadsheet))
+        ctx.ui.showMessage("Le cartelle Excel di questa conversione non vengono prodotte da "
+                           "questa versione di Quilvarte.",
+                           "Informazione", MessageIcon::Information, MessageButtons::Ok);
+
+    result.import = importResultsFile(ctx, chosenFile);
+
+    if (tableWriter)
+        entry->workTableWriter(ctx);
+    else if (streamWriter && entry->closingStep)
+        entry->closingStep(ctx);
+    ctx.commitOutputs();
+    result.wroteFile = tableWriter || streamWriter;
+    if (!result.wroteFile)
+        tellNoWriter(ctx);
+
+    if (tableWriter && ctx.showOutput && !ctx.outputFileName.empty())
+        ctx.ui.showOutput(outputDisplayText(ctx.outputFolder / ctx.outputFileName));
+
+    result.records = ctx.recordCounter != 0 ? ctx.recordCounter : ctx.stream.count;
+    ctx.ui.setLabel(Label::nrecord, std::to_string(result.records));
+    ctx.ui.processEvents();
+
+    ProceduraFinale(ctx, defaultName);
+    ctx.recordCounter = 0;
+    return result;
+}
+
+} // namespace quilvarte::engine

@@ -1,0 +1,52 @@
+#pragma once
+// An output file of a conversion: the payroll import file a writer produces.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "text/TextFile.h"
+
+namespace quilvarte::engine {
+
+/// How an output file is opened. A file of fixed-length records always starts
+/// empty: records left over from a longer previous run would reach the payroll.
+enum class OpenMode { Output, Append, Random };
+
+enum class OutputEncoding { Windows1252, Utf8 };
+
+/// Written through a temporary file in the output folder and renamed over the
+/// target by commit(); a run that fails leaves no file under the target name.
+class OutputFile {
+public:
+    OutputFile(const std::filesystem::path& target, OpenMode mode, std::size_t recordLength = 0,
+               OutputEncoding encoding = OutputEncoding::Windows1252);
+
+    /// Writes the text followed by CR LF.
+    void printLine(std::string_view text);
+    /// Writes the text as it is, without a line end.
+    void writeRaw(std::string_view text);
+    /// Writes record `number` (from 1) of a file of fixed-length records: the text
+    /// blank-filled or cut to the record length, without a line end.
+    void writeRecord(std::int64_t number, std::string_view text);
+    /// The next record after the last one written.
+    void appendRecord(std::string_view text) { writeRecord(nextRecord_, text); }
+
+    void commit();
+    const std::filesystem::path& target() const { return file_.target(); }
+    std::int64_t recordsWritten() const { return nextRecord_ - 1; }
+
+private:
+    void put(std::string_view utf8);
+    void flushBuffer();
+
+    text::AtomicFile file_;
+    OpenMode mode_;
+    std::size_t recordLength_;
+    OutputEncoding encoding_;
+    std::string buffer_;
+    std::int64_t nextRecord_ = 1;
+};
+
+} // namespace quilvarte::engine
