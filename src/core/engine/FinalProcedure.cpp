@@ -25,9 +25,9 @@ std::string lastForty(std::string_view name) {
 std::optional<std::string> finalCaption(std::string_view p, std::int64_t customer,
                                         std::string_view defaultName, bool secondPass) {
     if (p == "Excel Giornaliero") {
+        // The name comes from the spreadsheet writer; without it the caption stays.
         if (text::charCount(defaultName) < 4)
-            throw std::runtime_error("Nome del file scelto troppo corto: \"" +
-                                     std::string(defaultName) + "\"");
+            return std::nullopt;
         return std::string(text::left(defaultName, text::charCount(defaultName) - 4)) +
                "-giornate.xls";
     }

@@ -1,0 +1,338 @@
+#include "ConversionFixture.h"
+#include "RecordingInterface.h"
+#include "engine/ConversionDriver.h"
+#include "engine/FinalProcedure.h"
+#include "engine/InputPreparation.h"
+#include "engine/OutputFile.h"
+#include "shell/Catalogue.h"
+#include "shell/DemoInstallation.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+using namespace quilvarte;
+using test::ConversionFixture;
+using test::ResultLine;
+using text::padRight;
+
+namespace {
+
+ResultLine line(int badge, int id, const std::string& name, int variable, const std::string& date,
+                const std::string& result) {
+    ResultLine l;
+    l.badge = badge;
+    l.idPersona = id;
+    l.nominativo = name;
+    l.variable = variable;
+    l.date = date;
+    l.risultato = result;
+    return l;
+}
+
+std::int64_t pagheRows(ConversionFixture& f) {
+    return f.db().scalarInteger("SELECT count(*) FROM PAGHE").value_or(-1);
+}
+
+} // namespace
+
+TEST(ConversionPipeline, GenericLayoutWholeFile) {
+    ConversionFixture f;
+    f.addVariable(16, "Banca ore", "0016");
+    f.addVariable(52, "Ordinarie", "0001");
+    f.addVariable(53, "Straordinario", "0031");
+    f.addVariable(54, "Notturno"); // no payroll code: never written
+    f.db().executeScript(R"(
+        CREATE TABLE PAGHE_CONFIGURAZIONE (CodCliente TEXT(20), NumeroColonna SMALLINT,
+            CampoProvenienza TEXT(50), CampoDestinazione TEXT(50), CodTipoFormattazione TEXT(1),
+            Lunghezza SMALLINT, NomeTabellaDominio TEXT(20), NomeCampoDominio TEXT(20));
+        INSERT INTO PAGHE_CONFIGURAZIONE VALUES
+            ('00100', 1, 'NumeroBadge', 'Badge', 'A', 6, NULL, NULL),
+            ('00100', 2, 'BLANK', '', 'A', 3, NULL, NULL),
+            ('00100', 3, 'Codice', 'Voce', 'N', 4, NULL, NULL),
+            ('00100', 4, 'Codice', 'Ignorata', 'X', 9, NULL, NULL),
+            ('99999', 1, 'NumeroBadge', 'Altro cliente', 'A', 20, NULL, NULL);
+    )");
+    auto input =
+        f.writeResults("RIS_G.TXT", {
+                                        line(1, 1, "Rossi Mario", 52, "20240401", "008:00"),
+                                        line(1, 1, "Rossi Mario", 52, "20240402", "007:30"),
+                                        line(1, 1, "Rossi Mario", 53, "20240402", "001:15"),
+                                        line(1, 1, "Rossi Mario", 54, "20240402", "000:30"),
+                                        line(2, 2, "Bianchi Anna", 16, "20240430", "-01:30"),
+                                    });
+    auto run = f.convert("PROVAGENERICO", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...Generico.txt\n");
+
+    const std::string blankDay(5, ' '), filler(120, ' ');
+    auto days = [&](std::map<int, std::string> values) {
+        std::string s;
+        for (int d = 1; d <= 31; ++d)
+            s += values.count(d) ? values[d] : blankDay;
+        return s;
+    };
+    // Bianchi comes first (the list is by name); her negative balance has no room
+    // for a sign: 1 h 30 min are 1.50 hours.
+    std::string expected = "2     "
+                           "   "
+                           "16  " +
+                           days({{30, "00150"}}) + filler + "\r\n" +
+                           "1     "
+                           "   "
+                           "52  " +
+                           days({{1, "00800"}, {2, "00750"}}) + filler + "\r\n" +
+                           "1     "
+                           "   "
+                           "53  " +
+                           days({{2, "00125"}}) + filler + "\r\n";
+    EXPECT_EQ(f.output("Generico.txt"), expected);
+}
+
+TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
+    ConversionFixture f;
+    auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    auto run = f.convert("Paghe Sconosciuto", input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Nessun file prodotto"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: 0\n");
+    EXPECT_FALSE(f.hasOutput("Paghe.txt"));
+    EXPECT_EQ(pagheRows(f), 1);
+}
+
+TEST(ConversionPipeline, GuardsRefuseWithTheirMessages) {
+    ConversionFixture f;
+    auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    auto run = f.convert("", input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Attenzione: Selezionare il programma paghe utilizzato.\n");
+
+    test::writeFile(f.home() / "db" / "conv80.ini", "");
+    f.db().execute("UPDATE INFO SET VERSIONE = '7.0.3'");
+    run = f.convert("PROVAGENERICO", input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Informazione: ATTENZIONE archivio già convertito a Zelto8.0 - E' "
+                       "necessario l'aggiornamento di programma.\n");
+    EXPECT_FALSE(f.hasOutput("Generico.txt"));
+
+    f.db().execute("UPDATE INFO SET VERSIONE = '8.0.3'");
+    run = f.convert("PROVAGENERICO", input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    f.db().execute("UPDATE INFO SET TIPO_SOFTWARE = 'ZELTO7'");
+    run = f.convert("PROVAGENERICO", input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Quilvarte non adatto per la versione di Zelto in uso"),
+              std::string::npos);
+}
+
+TEST(ConversionPipeline, UsageErrors) {
+    ConversionFixture f;
+    auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    EXPECT_EQ(f.convert("PROVAGENERICO", input, {"--processing-date", "5/4/2024"}).exitCode, 2);
+    EXPECT_EQ(f.convert("PROVAGENERICO", input, {"--bogus"}).exitCode, 2);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::runCli({"convert", "--home", f.home().string()}, out, err), 2);
+}
+
+TEST(ConversionPipeline, AFailedRunLeavesNoOutputAndExitsOne) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001");
+    // The Drevin output is open when the import finds a file that is no text.
+    test::writeFile(f.exportFolder() / "BAD_G.TXT",
+                    line(1, 1, "Rossi Mario", 52, "20240401", "008:00").text() + "\r\n" +
+                        std::string("\0\0", 2) + "\r\n");
+    test::writeFile(f.exportFolder() / "Paghe.txt", "previous run\r\n");
+    auto run = f.convert("Tracciato Drevin (DOS)", f.exportFolder() / "BAD_G.TXT");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("BAD_G.TXT, riga 2"), std::string::npos) << run.err;
+    EXPECT_EQ(f.output("Paghe.txt"), "previous run\r\n");
+    for (const auto& e : std::filesystem::directory_iterator(f.exportFolder()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << "temporary file left behind";
+
+    // A writer that fails on the data: an unknown source field in the generic layout.
+    f.db().executeScript(R"(
+        CREATE TABLE PAGHE_CONFIGURAZIONE (CodCliente TEXT(20), NumeroColonna SMALLINT,
+            CampoProvenienza TEXT(50), CampoDestinazione TEXT(50), CodTipoFormattazione TEXT(1),
+            Lunghezza SMALLINT, NomeTabellaDominio TEXT(20), NomeCampoDominio TEXT(20));
+        INSERT INTO PAGHE_CONFIGURAZIONE VALUES ('00100', 1, 'Matricola', '', 'A', 6, NULL, NULL);
+    )");
+    auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    run = f.convert("PROVAGENERICO", input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Matricola"), std::string::npos) << run.err;
+    EXPECT_FALSE(f.hasOutput("Generico.txt"));
+}
+
+TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
+    ConversionFixture f;
+    f.setCustomer("23633");
+    f.writeResults("ris_g.txt", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    f.writeResults("RIS_T.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),
+                                 line(1, 1, "Rossi Mario", 53, "20240430", "004:00")});
+    auto run = f.convert("Paghe OSRA Orvendal", f.exportFolder() / "ris_g.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("non trovato"), std::string::npos) << run.err;
+    // The work table holds the last run's rows: the totals.
+    EXPECT_EQ(pagheRows(f), 2);
+    EXPECT_EQ(f.db().scalarText("SELECT Risultato FROM PAGHE WHERE Codice = 52"), "160:00");
+
+    std::filesystem::remove(f.exportFolder() / "RIS_T.TXT");
+    run = f.convert("Paghe OSRA Orvendal", f.exportFolder() / "ris_g.txt");
+    EXPECT_NE(run.err.find("Quilvarte: file (" + (f.exportFolder() / "ris_T.TXT").string() +
+                           ") non trovato"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(pagheRows(f), 1);
+
+    auto other = f.writeResults("mese.txt", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    run = f.convert("Paghe OSRA Orvendal", other);
+    EXPECT_NE(run.err.find("Quilvarte: Impossibile trovare file di totali per giornaliero (" +
+                           other.string() + ")"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(ConversionPipeline, SecondMonthlyFileFor1109) {
+    ConversionFixture f;
+    f.setCustomer("1109");
+    auto first = f.writeResults("G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    auto second = f.writeResults("M.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),
+                                           line(1, 1, "Rossi Mario", 60, "20240430", "016:00")});
+    auto start = shell::runStartup(f.home(), "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd);
+    test::RecordingInterface ui;
+    ui.nextFiles = {first.string(), second.string()};
+    engine::ConversionRequest request;
+    request.program = "PROVAGENERICO";
+    auto outcome = engine::Converte(*start.session, ui, request);
+    EXPECT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[0].title, "Converte File Paghe");
+    EXPECT_EQ(ui.fileRequests[0].initialName, (f.exportFolder() / "*.*").string());
+    EXPECT_EQ(ui.fileRequests[0].filter, "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|");
+    EXPECT_EQ(ui.fileRequests[1].title, "Converte File Paghe -- 2° FILE MENSILE");
+    EXPECT_EQ(ui.fileRequests[1].initialName, "");
+    EXPECT_EQ(outcome.runs.size(), 2u);
+    EXPECT_EQ(pagheRows(f), 2);
+
+    // Cancelling the second dialog ends the conversion after the first run.
+    test::RecordingInterface cancel;
+    cancel.nextFiles = {first.string()};
+    outcome = engine::Converte(*start.session, cancel, request);
+    EXPECT_EQ(outcome.runs.size(), 1u);
+    EXPECT_EQ(cancel.fileRequests.size(), 2u);
+}
+
+TEST(ConversionPipeline, LayoutNamedLikeTheProgramComesIntoForce) {
+    ConversionFixture f;
+    f.db().executeScript("INSERT INTO TRACCIATO VALUES (3, 'PROVAGENERICO°1'), "
+                         "(5, 'Altro°1'), (7, 'PROVAGENERICO°1');");
+    auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
+    auto start = shell::runStartup(f.home(), "QUILVARTE80");
+    test::RecordingInterface ui;
+    ui.nextFiles = {input.string()};
+    engine::ConversionRequest request;
+    request.program = "PROVAGENERICO";
+    EXPECT_EQ(engine::Converte(*start.session, ui, request).layoutInForce, 7); // the last match
+    EXPECT_EQ(engine::fileDialogTitle(23633, "Paghe OSRA Orvendal"),
+              "Converte File Paghe -- 1° FILE GIORNALIERO (nomefile_G.TXT)");
+    EXPECT_EQ(engine::fileDialogTitle(23633, "PROVAGENERICO"), "Converte File per Ticket");
+    EXPECT_EQ(engine::fileDialogTitle(692, "PROVAGENERICO"),
+              "Converte File Paghe -- 1° FILE GIORNALIERO");
+}
+
+TEST(ConversionPipeline, ACancelledDialogRunsNothing) {
+    ConversionFixture f;
+    auto start = shell::runStartup(f.home(), "QUILVARTE80");
+    test::RecordingInterface ui;
+    ui.nextFiles = {std::string((f.exportFolder() / "*.*").string())};
+    engine::ConversionRequest request;
+    request.program = "PROVAGENERICO";
+    auto outcome = engine::Converte(*start.session, ui, request);
+    EXPECT_EQ(outcome.status, engine::ConversionStatus::Completed);
+    EXPECT_TRUE(outcome.runs.empty());
+    EXPECT_EQ(ui.labels[engine::Label::labelMsg], "");
+}
+
+TEST(FinalProcedure, CaptionsByProgram) {
+    using engine::finalCaption;
+    EXPECT_EQ(finalCaption("Paghe Orpes", 0, "", false), "INPUT_1  e  INPUT_2");
+    EXPECT_EQ(finalCaption("Paghe OSRA Nuova Orsa M.", 0, "", false), "RILE01.txt");
+    EXPECT_EQ(finalCaption("Paghe OSRA Nuova Orsa M.", 0, "", true), "RILE02.txt");
+    EXPECT_EQ(finalCaption("Paghe OSRA Mensile", 0, "", true), "RILE01.txt");
+    EXPECT_EQ(finalCaption("Paghe A.P.System", 0, "20240401.TXT", false), "20240401.TXT");
+    EXPECT_EQ(finalCaption("Paghe Antex", 89, std::string(45, 'x') + "-PRESEN.txt", false),
+              "..." + std::string(29, 'x') + "-PRESEN.txt");
+    EXPECT_EQ(finalCaption("Excel Giornaliero", 0, "/e/RIS_G.TXT", false), "/e/RIS_G-giornate.xls");
+    EXPECT_EQ(finalCaption("Paghe INFOCOM", 0, "", false), std::nullopt);
+    EXPECT_EQ(finalCaption("paghe orpes", 0, "", false), std::nullopt);
+}
+
+TEST(FinalProcedure, OutputDisplaySplitsFieldsAtCommas) {
+    test::TempDir dir;
+    test::writeFile(dir / "out.txt", "A,B\r\nC\r\n");
+    EXPECT_EQ(engine::outputDisplayText(dir / "out.txt"), "A\r\nB\r\nC\r\n");
+}
+
+TEST(OutputFile, FixedLengthRecordsHaveNoLineEnds) {
+    test::TempDir dir;
+    engine::OutputFile f(dir / "TRRIPA.D", engine::OpenMode::Random, 10);
+    f.appendRecord("uno");
+    f.appendRecord("due");
+    f.writeRecord(1, "UNO");          // rewritten in place
+    f.writeRecord(3, "lunghissimo!"); // cut to the record length
+    f.commit();
+    EXPECT_EQ(test::readFile(dir / "TRRIPA.D"), "UNO       due       lunghissim");
+
+    test::writeFile(dir / "PAGHE.TXT", "old\r\n");
+    engine::OutputFile a(dir / "PAGHE.TXT", engine::OpenMode::Append);
+    a.printLine("Lucà");
+    a.commit();
+    EXPECT_EQ(test::readFile(dir / "PAGHE.TXT"), "old\r\nLuc\xE0\r\n");
+}
+
+TEST(InputPreparation, ZadigMergesVariables54And55) {
+    // Variable at 51-53, time "hhh:mm" at 62-67.
+    auto zline = [](const std::string& who, int variable, const std::string& time) {
+        return padRight(who, 50) + text::padLeft(std::to_string(variable), 3, '0') + "15/04/24" +
+               time + "TAIL";
+    };
+    std::vector<std::string> in = {
+        zline("A", 52, "008:00"), zline("A", 54, "001:45"), zline("A", 55, "000:30"),
+        zline("B", 54, "002:00"), zline("B", 60, "001:00"), zline("C", 54, "000:15"),
+    };
+    std::vector<std::string> expected = {
+        zline("A", 52, "008:00"), zline("A", 55, "002:15"), zline("B", 54, "002:00"),
+        zline("B", 60, "001:00"), zline("C", 54, "000:15"), // held at the end of the file: written,
+                                                            // not lost
+    };
+    EXPECT_EQ(engine::mergeZadigLines(in), expected);
+    EXPECT_EQ(engine::apSystemOutputName(std::string(56, ' ') + "04/24"), "20240401.TXT");
+}
+
+TEST(InputPreparation, TransformedVariables) {
+    test::TempDir dir;
+    test::writeFile(dir / "trasforma.ini", "12\r\n0\r\ntesto\r\n40\r\n-3\r\n");
+    EXPECT_EQ(engine::loadTransformedVariables(dir / "trasforma.ini"), (std::vector<int>{12, 40}));
+    EXPECT_TRUE(engine::loadTransformedVariables(dir / "missing.ini").empty());
+}
+
+// Every program of the catalogue converts the demo installation without failing.
+TEST(ConversionPipeline, EveryCatalogueProgramRunsOnTheDemo) {
+    test::TempDir dir;
+    shell::DemoOptions options;
+    options.employees = 3;
+    shell::createDemoInstallation(dir / "demo", options);
+    const auto input = dir / "demo" / "export" / (shell::demoExportStem(2024, 4) + "_G.TXT");
+    std::filesystem::create_directories(dir / "out");
+    const shell::Catalogue catalogue = shell::Catalogue::builtIn();
+    for (const auto& entry : catalogue.entries()) {
+        std::ostringstream out, err;
+        int code =
+            cli::runCli({"convert", "--home", (dir / "demo").string(), "--program", entry.name,
+                         "--input", input.string(), "--out", (dir / "out").string()},
+                        out, err);
+        EXPECT_EQ(code, 0) << entry.name << "\n" << err.str();
+        EXPECT_NE(out.str().find("N.Record elaborati: "), std::string::npos) << entry.name;
+    }
+}
