@@ -72,6 +72,12 @@ public:
     /// Binds the values to parameters 1..n, after clearing earlier bindings.
     Statement& bindAll(const Values& values);
     Statement& bind(int index, const Value& value);
+    /// Binds text without copying it: the text must outlive the next step().
+    /// For hot loops that bind, run and rebind thousands of rows.
+    Statement& bindTextView(int index, std::string_view text);
+    Statement& bindInteger(int index, std::int64_t value);
+    /// Resets the statement for a new row, keeping nothing of the last one's values.
+    void clearBindings();
 
     /// Advances to the next row; false when there is none (or the statement ran).
     bool step();

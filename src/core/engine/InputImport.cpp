@@ -2,6 +2,7 @@
 
 #include "engine/Conversion.h"
 #include "engine/WriterRegistry.h"
+#include "shell/WorkSchema.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 #include "writers/SingleProcedureWriters.h"
@@ -73,6 +74,7 @@ InputImport::InputImport(ConversionContext& context, std::filesystem::path file)
     risultatiLayout_ = std::filesystem::exists(
         text::joinFolder(ctx_.session.folders.applications, kRisultatiIniMarker), ec);
     transaction_.emplace(ctx_.db());
+    shell::dropPagheReaderIndexes(ctx_.db());
     insert_.emplace(ctx_.db().prepare(
         "INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, CodiceFiscale, "
         "CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, Funzione, Livello, "
@@ -88,10 +90,25 @@ void InputImport::reject(std::string reason) {
 }
 
 bool InputImport::storeRow(const ParsedLine& r) {
-    insert_->bindAll({r.IDDipendente, r.Datarisultato, std::int64_t{r.Codice}, r.Dataris,
-                      r.CodiceFiscale, r.CodiceMeccano, r.Nominativo, r.risultato, r.Reparto,
-                      r.Matricola, r.Funzione, r.livello, r.DesAzienda, ctx_.ordinamento,
-                      r.CodiceMeccano2, r.NumeroBadge});
+    // Bound without copies: the row outlives the insert.
+    db::Statement& q = *insert_;
+    q.clearBindings();
+    q.bindInteger(1, r.IDDipendente);
+    q.bindTextView(2, r.Datarisultato);
+    q.bindInteger(3, r.Codice);
+    q.bindTextView(4, r.Dataris);
+    q.bindTextView(5, r.CodiceFiscale);
+    q.bindTextView(6, r.CodiceMeccano);
+    q.bindTextView(7, r.Nominativo);
+    q.bindTextView(8, r.risultato);
+    q.bindTextView(9, r.Reparto);
+    q.bindTextView(10, r.Matricola);
+    q.bindTextView(11, r.Funzione);
+    q.bindTextView(12, r.livello);
+    q.bindTextView(13, r.DesAzienda);
+    q.bindInteger(14, ctx_.ordinamento);
+    q.bindTextView(15, r.CodiceMeccano2);
+    q.bindTextView(16, r.NumeroBadge);
     try {
         insert_->run();
     } catch (const db::DatabaseError& e) {
@@ -144,18 +161,19 @@ void InputImport::runRecordStep(const ParsedLine& row) {
     bool ready = writer_->recordStep(ctx_, row, s);
     if (!ready || rules_.flush == RecordFlush::None || !ctx_.output)
         return;
-    // An empty buffer holds no record: it is never printed.
+    // An empty buffer holds no record: it is never printed. In a file of
+    // fixed-length records the record goes without a line end.
     if (s.buffer.empty())
         return;
     switch (rules_.flush) {
     case RecordFlush::PrintAndCount:
-        ctx_.output->printLine(s.buffer);
+        ctx_.output->printRecord(s.buffer);
         ++s.count;
         showCount(ctx_, Label::nrecord);
         ctx_.ui.processEvents();
         break;
     case RecordFlush::PrintLineAndEmpty:
-        ctx_.output->printLine(s.buffer);
+        ctx_.output->printRecord(s.buffer);
         ++s.count;
         showCount(ctx_, Label::nrecord);
         ctx_.ui.processEvents();
@@ -163,7 +181,7 @@ void InputImport::runRecordStep(const ParsedLine& row) {
         break;
     case RecordFlush::CountThenPrint:
         ++s.count;
-        ctx_.output->printLine(s.buffer);
+        ctx_.output->printRecord(s.buffer);
         break;
     case RecordFlush::None:
         break;
@@ -198,6 +216,8 @@ void InputImport::ProcessaFileInput(std::string_view line) {
 }
 
 ImportSummary InputImport::finish() {
+    insert_.reset();
+    shell::createPagheReaderIndexes(ctx_.db());
     transaction_->commit();
     transaction_.reset();
     return summary_;

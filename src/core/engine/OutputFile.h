@@ -33,6 +33,15 @@ public:
     /// The next record after the last one written.
     void appendRecord(std::string_view text) { writeRecord(nextRecord_, text); }
 
+    /// Prints one record: the next fixed-length record in a file of them, else a line.
+    void printRecord(std::string_view text) {
+        if (fixedLength())
+            appendRecord(text);
+        else
+            printLine(text);
+    }
+    bool fixedLength() const { return mode_ == OpenMode::Random && recordLength_ > 0; }
+
     void commit();
     const std::filesystem::path& target() const { return file_.target(); }
     std::int64_t recordsWritten() const { return nextRecord_ - 1; }

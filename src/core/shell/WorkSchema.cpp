@@ -115,6 +115,18 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
     return fields;
 }
 
+void createPagheReaderIndexes(db::Database& db) {
+    // The readers fetch an employee's rows of a day, and count a badge's rows of
+    // a variable.
+    db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
+    db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
+}
+
+void dropPagheReaderIndexes(db::Database& db) {
+    db.execute("DROP INDEX IF EXISTS \"PAGHE_Giorno\"");
+    db.execute("DROP INDEX IF EXISTS \"PAGHE_Badge\"");
+}
+
 bool ensureField(db::Database& db, std::string_view table, const FieldDef& field) {
     if (db.hasField(table, field.name))
         return false;
@@ -140,10 +152,7 @@ VariableCodeCache CaricaCodici(db::Database& db) {
         if (db.hasTable("PAGHE"))
             db.dropTable("PAGHE");
         db.createTable(pagheTable());
-        // The readers fetch an employee's rows of a day, and count a badge's rows
-        // of a variable.
-        db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
-        db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
+        createPagheReaderIndexes(db);
 
         for (const auto& f : matriceTracciatoVariabileAddedFields())
             ensureField(db, "MATRICE_TRACCIATO_VARIABILE", f);

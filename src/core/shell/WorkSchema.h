@@ -47,6 +47,12 @@ db::TableDef pagheConfigurazioneTable();
 const std::vector<db::FieldDef>& matriceTracciatoVariabileAddedFields();
 const std::vector<db::FieldDef>& listaVariabiliAddedFields();
 
+/// The indexes of PAGHE that the readers use. The import drops them while it
+/// loads the rows and builds them again once, which is much faster than keeping
+/// them up to date row by row.
+void dropPagheReaderIndexes(db::Database& db);
+void createPagheReaderIndexes(db::Database& db);
+
 /// Adds the field unless the table has it. A field that exists under another
 /// letter case is the same field to the database and is left alone.
 /// Returns true when the field was added.

@@ -94,14 +94,19 @@ bool isValidUtf8(std::string_view s) {
 
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char c : bytes) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0xA0)
-            appendUtf8(out, kHigh[c - 0x80]);
-        else
-            appendUtf8(out, c);
+    out.reserve(bytes.size() + 16);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Copy the run of plain ASCII in one go, then convert one high byte.
+        std::size_t j = i;
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80)
+            ++j;
+        out.append(bytes.data() + i, j - i);
+        if (j == bytes.size())
+            break;
+        unsigned char c = static_cast<unsigned char>(bytes[j]);
+        appendUtf8(out, c < 0xA0 ? kHigh[c - 0x80] : c);
+        i = j + 1;
     }
     return out;
 }
