@@ -22,6 +22,9 @@ const WriterRegistry& writerRegistry() {
         registerSingleProcedureWriters(r);
         registerGenericWriter(r);
         registerInputPreparations(r);
+        registerZucchettiWriters(r);
+        registerTeamSystemWriters(r);
+        registerInazWriters(r);
         // Spreadsheet outputs: this version does not produce them, and says so.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;

@@ -59,5 +59,8 @@ const WriterRegistry& writerRegistry();
 void registerSingleProcedureWriters(WriterRegistry& registry);
 void registerGenericWriter(WriterRegistry& registry);
 void registerInputPreparations(WriterRegistry& registry);
+void registerZucchettiWriters(WriterRegistry& registry);
+void registerTeamSystemWriters(WriterRegistry& registry);
+void registerInazWriters(WriterRegistry& registry);
 
 } // namespace quilvarte::engine
