@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates a demo installation in demo/ (or $1)
-# and shows what a conversion there works with.
+# and converts its month of results for a payroll program (or $2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,9 +9,13 @@ cli="${BUILD_DIR:-build}/src/cli/quilvarte-cli"
 demo="${1:-demo}"
 rm -rf "$demo"
 "$cli" init-demo "$demo"
+program="${2:-PROVAGENERICO}"
+input=$(ls "$demo"/export/*_G.TXT | head -n 1)
 echo
-echo "Demo installation in $demo:"
-find "$demo" -type f | sort
+echo "Converting $input for \"$program\":"
+"$cli" convert --home "$demo" --program "$program" --input "$input"
 echo
-echo "Payroll programs of the catalogue:"
-"$cli" programs --home "$demo"
+echo "Output files in $demo/export:"
+ls -l "$demo/export"
+echo
+echo "Other programs: $cli programs --home $demo"
