@@ -9,7 +9,7 @@ cli="${BUILD_DIR:-build}/src/cli/quilvarte-cli"
 demo="${1:-demo}"
 rm -rf "$demo"
 "$cli" init-demo "$demo"
-program="${2:-PROVAGENERICO}"
+program="${2:-Paghe ZUCCHETTI}"
 input=$(ls "$demo"/export/*_G.TXT | head -n 1)
 echo
 echo "Converting $input for \"$program\":"
