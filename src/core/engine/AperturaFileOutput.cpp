@@ -1,16 +1,10 @@
 #include "engine/AperturaFileOutput.h"
+#include "engine/OneOf.h"
 
 #include <initializer_list>
 
 namespace quilvarte::engine {
 namespace {
-
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
 
 StreamOutputSpec output(std::string name) {
     return {std::move(name), OpenMode::Output, 0, {}};

@@ -1,4 +1,5 @@
 #include "engine/FinalProcedure.h"
+#include "engine/OneOf.h"
 
 #include "engine/Conversion.h"
 #include "text/TextFile.h"
@@ -8,13 +9,6 @@
 
 namespace quilvarte::engine {
 namespace {
-
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
 
 std::string lastForty(std::string_view name) {
     return "..." + std::string(text::right(name, 40));

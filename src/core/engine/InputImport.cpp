@@ -1,4 +1,5 @@
 #include "engine/InputImport.h"
+#include "engine/OneOf.h"
 
 #include "engine/Conversion.h"
 #include "engine/WriterRegistry.h"
@@ -11,13 +12,6 @@
 
 namespace quilvarte::engine {
 namespace {
-
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    for (auto n : names)
-        if (n == name)
-            return true;
-    return false;
-}
 
 void showCount(ConversionContext& ctx, Label label) {
     ctx.ui.setLabel(label, std::to_string(ctx.stream.count));

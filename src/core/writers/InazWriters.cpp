@@ -108,6 +108,7 @@
 #include "engine/Conversion.h"
 #include "engine/Employees.h"
 #include "engine/Formatting.h"
+#include "engine/OneOf.h"
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
@@ -123,6 +124,8 @@
 
 namespace quilvarte::writers {
 
+using engine::isOneOf;
+
 using engine::clsDipendente;
 using engine::clsFileInput;
 using engine::ConversionContext;
@@ -132,13 +135,6 @@ using engine::ParsedLine;
 using engine::RecordStreamState;
 
 namespace {
-
-bool isOneOf(std::int64_t value, std::initializer_list<std::int64_t> values) {
-    for (auto v : values)
-        if (v == value)
-            return true;
-    return false;
-}
 
 bool between(int v, int low, int high) {
     return v >= low && v <= high;

@@ -18,6 +18,7 @@
 #include "engine/FinalProcedure.h"
 #include "engine/Formatting.h"
 #include "engine/Legend.h"
+#include "engine/OneOf.h"
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
@@ -37,13 +38,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Installations with their own departures (customer number)
-
-bool isOneOf(std::int64_t customer, std::initializer_list<std::int64_t> customers) {
-    for (auto c : customers)
-        if (c == customer)
-            return true;
-    return false;
-}
 
 // "Paghe ZUCCHETTI" writes "TRRIPA01.D" there.
 bool writesTrripa01(std::int64_t c) {
