@@ -99,6 +99,26 @@ TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     EXPECT_EQ(pagheRows(f), 1);
 }
 
+TEST(ConversionPipeline, RejectedLinesAreWarningsAndTheConversionGoesOn) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001");
+    auto input =
+        f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00"),
+                                     line(1, 1, "Rossi Mario", 52, "20240401", "007:00"),
+                                     line(2, 2, "Bianchi Anna", 52, "20240401", "006:00")});
+    auto run = f.convert("PROVAGENERICO", input, {"--show-output"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: riga non memorizzata: risultato ripetuto"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT: 3 righe lette, 2 memorizzate, 1 scartate"),
+              std::string::npos)
+        << run.err;
+    // "Visualizza file": the produced file, a field per line, before the captions.
+    EXPECT_EQ(run.out.substr(0, 5), "00600");
+    EXPECT_NE(run.out.find("N.Record elaborati: 2\n"), std::string::npos);
+}
+
 TEST(ConversionPipeline, GuardsRefuseWithTheirMessages) {
     ConversionFixture f;
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});

@@ -72,6 +72,10 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
 
     result.import = importResultsFile(ctx, chosenFile);
+    if (!result.import.rejected.empty())
+        ctx.ui.warn(chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
+                    " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
+                    std::to_string(result.import.rejected.size()) + " scartate");
 
     if (tableWriter)
         entry->workTableWriter(ctx);
