@@ -50,6 +50,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeConvertCommand());
     commands.push_back(makeProgramsCommand());
     commands.push_back(makeInitDemoCommand());
+    commands.push_back(makeCodesCommand());
     return commands;
 }
 

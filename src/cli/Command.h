@@ -59,6 +59,7 @@ std::vector<std::unique_ptr<Command>> allCommands();
 std::unique_ptr<Command> makeProgramsCommand();
 std::unique_ptr<Command> makeInitDemoCommand();
 std::unique_ptr<Command> makeConvertCommand();
+std::unique_ptr<Command> makeCodesCommand();
 
 /// Runs the command line `args` (without the program name).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
