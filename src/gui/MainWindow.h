@@ -1,0 +1,106 @@
+#pragma once
+// frmPaghe, the converter's window: the code editor's tab, the conversion tab with
+// the company settings and the configuration notes, the SQL console and the menus.
+// It runs the core's start-up and conversion and shows what they decide.
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WindowInterface.h"
+#include "shell/Startup.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quilvarte::gui {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Runs the start-up of the installation in `home` for `edition` and shows its
+    /// result. False when the version test failed: the message has been shown and
+    /// the window is closed for good.
+    bool load(const std::filesystem::path& home, const std::string& edition);
+    /// Shows the window, normal when the archive carries a conversion marker,
+    /// maximised otherwise.
+    void present();
+
+    /// The window's user-interface port, with the dialogs' test seams.
+    WindowInterface& port() { return port_; }
+    /// The run's session; null before load and after a failed version test.
+    shell::Session* session() { return session_.get(); }
+
+    /// The layout in force, shared with the code editor (0: none).
+    int layoutInForce() const { return layoutInForce_; }
+    void setLayoutInForce(int layout) { layoutInForce_ = layout; }
+
+public slots:
+    /// "Co&nverte": runs the conversion for the selected payroll program.
+    void converte();
+
+signals:
+    void conversionFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildConversionTab();
+    QGroupBox* buildSqlConsole();
+    void showStartup(const shell::StartupView& view);
+    void showNotes(const QString& program);
+    void fillCompanyFields(const shell::CompanySettings& company);
+    shell::CompanySettings companyFromFields() const;
+    void unlockWithPassword();
+    void runSql();
+    void reportRejectedLines();
+    void keepWindowState();
+
+    WindowInterface port_;
+    std::unique_ptr<shell::Session> session_;
+    bool loaded_ = false;
+    bool converting_ = false;
+    bool maximised_ = true;
+    int layoutInForce_ = 0;
+
+    QTabWidget* tab1_ = nullptr;
+    QComboBox* comboPaghe_ = nullptr;
+    QLineEdit* codCliPaghe_ = nullptr;
+    QLineEdit* filiale_ = nullptr;
+    QLineEdit* cf_ = nullptr;
+    QLineEdit* nomeFile_ = nullptr;
+    QLineEdit* dataElab_ = nullptr;
+    QLineEdit* periodoDal_ = nullptr;
+    QLineEdit* periodoAl_ = nullptr;
+    QLineEdit* dataspese_ = nullptr;
+    QLineEdit* newSpesa_ = nullptr;
+    QLineEdit* newTicket_ = nullptr;
+    QCheckBox* centesimi_ = nullptr;
+    QCheckBox* visualizza_ = nullptr;
+    QPushButton* converteButton_ = nullptr;
+    QLabel* label6_ = nullptr;
+    QLabel* image70_ = nullptr;
+    QLabel* image80_ = nullptr;
+    QLabel* noteHeading_ = nullptr;
+    QLabel* notes_ = nullptr;
+    QGroupBox* sqlConsole_ = nullptr;
+    QPlainTextEdit* txtSql_ = nullptr;
+};
+
+} // namespace quilvarte::gui

@@ -1,0 +1,178 @@
+#include "WindowInterface.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <filesystem>
+
+namespace quilvarte::gui {
+namespace {
+
+QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::Icon qtIcon(engine::MessageIcon icon) {
+    switch (icon) {
+    case engine::MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case engine::MessageIcon::Information:
+        return QMessageBox::Information;
+    case engine::MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case engine::MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(engine::MessageButtons buttons) {
+    switch (buttons) {
+    case engine::MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case engine::MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case engine::MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+engine::MessageAnswer answerOf(int button) {
+    switch (button) {
+    case QMessageBox::Yes:
+        return engine::MessageAnswer::Yes;
+    case QMessageBox::No:
+        return engine::MessageAnswer::No;
+    case QMessageBox::Cancel:
+        return engine::MessageAnswer::Cancel;
+    default:
+        return engine::MessageAnswer::Ok;
+    }
+}
+
+// The refresh points come at every record; repainting at every one of them would
+// cost more than the conversion, so the window breathes at most this often.
+constexpr qint64 kRefreshIntervalMs = 25;
+
+} // namespace
+
+WindowInterface::WindowInterface(QWidget* window) : window_(window) {}
+
+void WindowInterface::bindLabel(engine::Label label, QLabel* control) {
+    labels_[label] = control;
+}
+
+void WindowInterface::bindOutputDisplay(QPlainTextEdit* text, QTabWidget* tabs, int tabIndex) {
+    outputText_ = text;
+    outputTabs_ = tabs;
+    outputTab_ = tabIndex;
+}
+
+QString WindowInterface::qtFilter(std::string_view filter) {
+    // "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|": description and pattern
+    // alternate. Qt reads the patterns from the parentheses of the description and
+    // matches names without regard to case, so the descriptions serve as they are;
+    // a description without parentheses gets its pattern appended.
+    const QStringList parts = fromUtf8(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (description.isEmpty())
+            continue;
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (%1)").arg(parts[i + 1]);
+        filters << description;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> WindowInterface::chooseFile(const engine::FileRequest& request) {
+    fileRequests_.push_back(request);
+    if (!nextFiles_.empty()) {
+        const QString answer = nextFiles_.front();
+        nextFiles_.pop_front();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer.toStdString();
+    }
+    // The initial name is the export folder followed by "*.*": the dialog opens there.
+    QString folder;
+    if (!request.initialName.empty())
+        folder = QString::fromStdString(
+            std::filesystem::path(request.initialName).parent_path().string());
+    const QString chosen = QFileDialog::getOpenFileName(window_, fromUtf8(request.title), folder,
+                                                        qtFilter(request.filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.toStdString();
+}
+
+engine::MessageAnswer WindowInterface::showMessage(std::string_view text, std::string_view title,
+                                                   engine::MessageIcon icon,
+                                                   engine::MessageButtons buttons) {
+    messages_.push_back({fromUtf8(text), fromUtf8(title), icon, buttons});
+    if (!nextAnswers_.empty()) {
+        auto answer = nextAnswers_.front();
+        nextAnswers_.pop_front();
+        return answer;
+    }
+    QMessageBox box(qtIcon(icon), fromUtf8(title), fromUtf8(text), qtButtons(buttons), window_);
+    return answerOf(box.exec());
+}
+
+QString WindowInterface::askText(const QString& prompt, const QString& title, bool hidden) {
+    if (!nextTexts_.empty()) {
+        const QString answer = nextTexts_.front();
+        nextTexts_.pop_front();
+        return answer;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        window_, title, prompt, hidden ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+    return ok ? (text.isNull() ? QStringLiteral("") : text) : QString();
+}
+
+void WindowInterface::setLabel(engine::Label label, std::string_view text) {
+    if (auto it = labels_.find(label); it != labels_.end() && it->second)
+        it->second->setText(fromUtf8(text));
+}
+
+void WindowInterface::setLabelVisible(engine::Label label, bool visible) {
+    if (auto it = labels_.find(label); it != labels_.end() && it->second)
+        it->second->setVisible(visible);
+}
+
+void WindowInterface::showOutput(std::string_view text) {
+    if (!outputText_)
+        return;
+    // The display appends to what an earlier conversion left there.
+    outputText_->moveCursor(QTextCursor::End);
+    outputText_->insertPlainText(fromUtf8(text));
+    if (outputTabs_)
+        outputTabs_->setCurrentIndex(outputTab_);
+}
+
+void WindowInterface::warn(std::string_view text) {
+    warnings_ << fromUtf8(text);
+}
+
+QStringList WindowInterface::takeWarnings() {
+    QStringList taken;
+    taken.swap(warnings_);
+    return taken;
+}
+
+void WindowInterface::processEvents() {
+    if (sinceRefresh_.isValid() && sinceRefresh_.elapsed() < kRefreshIntervalMs)
+        return;
+    QApplication::processEvents();
+    sinceRefresh_.start();
+}
+
+} // namespace quilvarte::gui

@@ -1,0 +1,93 @@
+#pragma once
+// The window's side of the engine's user-interface port: the Open dialog, the
+// message boxes, the status labels of the conversion tab, the output display and
+// the refresh points. A test gives the dialogs their next answers beforehand
+// (setNextFileName, setNextAnswer, setNextText), so a whole conversion runs
+// without a person and without a dialog on screen.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/UserInterface.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QWidget;
+
+namespace quilvarte::gui {
+
+/// A message as it was put to the operator.
+struct ShownMessage {
+    QString text;
+    QString title;
+    engine::MessageIcon icon;
+    engine::MessageButtons buttons;
+};
+
+class WindowInterface : public engine::UserInterface {
+public:
+    explicit WindowInterface(QWidget* window);
+
+    /// The controls the port writes to.
+    void bindLabel(engine::Label label, QLabel* control);
+    void bindOutputDisplay(QPlainTextEdit* text, QTabWidget* tabs, int tabIndex);
+
+    std::optional<std::string> chooseFile(const engine::FileRequest& request) override;
+    engine::MessageAnswer showMessage(std::string_view text, std::string_view title,
+                                      engine::MessageIcon icon,
+                                      engine::MessageButtons buttons) override;
+    void setLabel(engine::Label label, std::string_view text) override;
+    void setLabelVisible(engine::Label label, bool visible) override;
+    void showOutput(std::string_view text) override;
+    void warn(std::string_view text) override;
+    void processEvents() override;
+
+    /// An input box; `hidden` hides the typing (passwords). A null text when cancelled.
+    QString askText(const QString& prompt, const QString& title, bool hidden);
+
+    // Test seams: the next dialogs answer these without being shown. A null QString
+    // (or nothing) answers as the operator who cancels.
+    void setNextFileName(const std::optional<QString>& fileName) {
+        nextFiles_.push_back(fileName.value_or(QString()));
+    }
+    void setNextAnswer(engine::MessageAnswer answer) { nextAnswers_.push_back(answer); }
+    void setNextText(const std::optional<QString>& text) {
+        nextTexts_.push_back(text.value_or(QString()));
+    }
+
+    /// What the dialogs asked and said during this run of the window.
+    const std::vector<engine::FileRequest>& fileRequests() const { return fileRequests_; }
+    const std::vector<ShownMessage>& messages() const { return messages_; }
+
+    /// The warnings since the last call (rejected input lines of a conversion).
+    QStringList takeWarnings();
+
+    /// Qt's filter list for the dialog's "description|pattern|..." filter text.
+    static QString qtFilter(std::string_view filter);
+
+private:
+    QPointer<QWidget> window_;
+    std::map<engine::Label, QPointer<QLabel>> labels_;
+    QPointer<QPlainTextEdit> outputText_;
+    QPointer<QTabWidget> outputTabs_;
+    int outputTab_ = 0;
+
+    std::deque<QString> nextFiles_;
+    std::deque<engine::MessageAnswer> nextAnswers_;
+    std::deque<QString> nextTexts_;
+    std::vector<engine::FileRequest> fileRequests_;
+    std::vector<ShownMessage> messages_;
+    QStringList warnings_;
+    QElapsedTimer sinceRefresh_;
+};
+
+} // namespace quilvarte::gui

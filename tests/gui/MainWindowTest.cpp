@@ -1,0 +1,446 @@
+// The main window on a demonstration installation: start-up as the window shows it,
+// the conversion through "Co&nverte" with the file dialog answered beforehand, the
+// configuration notes, the menus, the SQL console, and the settings saved on close.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "MainWindow.h"
+#include "db/Database.h"
+#include "engine/ConversionDriver.h"
+#include "shell/DemoInstallation.h"
+
+using namespace quilvarte;
+using gui::MainWindow;
+
+namespace {
+
+constexpr const char* kEdition = "QUILVARTE80";
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+QByteArray readFile(const std::filesystem::path& file) {
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    shell::DemoInstallation demo_;
+
+    // Changes the installation before the window starts on it.
+    void setInfo(const std::string& column, const std::string& value) {
+        db::Database db = db::Database::open(demo_.database);
+        const std::string sql = "UPDATE INFO SET " + column + " = ?";
+        db.execute(sql, {value});
+    }
+
+    std::unique_ptr<MainWindow> start() {
+        auto w = std::make_unique<MainWindow>();
+        if (!w->load(demo_.home, kEdition))
+            return nullptr;
+        w->present();
+        return w;
+    }
+
+    template <typename W = QWidget> static W* child(QObject& w, const char* name) {
+        W* found = w.findChild<W*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control named %s", name);
+        return found;
+    }
+
+    static QString labelText(MainWindow& w, const char* name) {
+        return child<QLabel>(w, name)->text();
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        demo_ = shell::createDemoInstallation(dir_->filePath("demo").toStdString());
+    }
+    void cleanup() { dir_.reset(); }
+
+    void startUpFillsTheWindow() {
+        // Settings whose lines differ, so a field filled from the wrong line shows.
+        writeFile(demo_.companySettings, "C100\r\nF2\r\n1\r\nCF300\r\nSP4\r\nTK5\r\n");
+        setInfo("RAGIONE_SOCIALE", "Officina Rossi");
+        auto w = start();
+        QVERIFY(w);
+
+        QCOMPARE(w->objectName(), QStringLiteral("frmPaghe"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Quilvarte per 'Officina Rossi'"));
+        auto* tabs = child<QTabWidget>(*w, "Tab1");
+        QCOMPARE(tabs->tabText(0), QStringLiteral("&Codici"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Co&nverte"));
+        QCOMPARE(child<QPushButton>(*w, "cdmConverte")->text(), QStringLiteral("Co&nverte"));
+        QCOMPARE(labelText(*w, "lblCodCliPaghe"), QStringLiteral("Co&dice per Paghe:"));
+        QCOMPARE(labelText(*w, "lblComboPaghe"), QStringLiteral("Programma PAGHE utilizzato:"));
+        QCOMPARE(labelText(*w, "Label1"), QStringLiteral("N.Record elaborati:"));
+        QCOMPARE(child<QCheckBox>(*w, "chkCentesimi")->text(), QStringLiteral("In centesimi"));
+        QCOMPARE(child<QCheckBox>(*w, "Check1")->text(), QStringLiteral("Visualizza file"));
+        auto* notesTabs = child<QTabWidget>(*w, "SSTab1");
+        QCOMPARE(notesTabs->tabText(0), QStringLiteral("Configurazione"));
+        QCOMPARE(notesTabs->tabText(1), QStringLiteral("Tracciato"));
+
+        QCOMPARE(child<QMenu>(*w, "filemnu")->title(), QStringLiteral("File"));
+        QCOMPARE(child<QAction>(*w, "AzzeraMnu")->text(), QStringLiteral("Azzera TUTTI i Codici"));
+        QCOMPARE(child<QAction>(*w, "mnuexit")->text(), QStringLiteral("Uscita"));
+        auto* utility = child<QAction>(*w, "mnuUtility");
+        QCOMPARE(utility->text(), QStringLiteral("Utility"));
+        QVERIFY(!utility->menu());
+
+        QCOMPARE(child<QLineEdit>(*w, "CodCliPaghe")->text(), QStringLiteral("C100"));
+        QCOMPARE(child<QLineEdit>(*w, "txtFiliale")->text(), QStringLiteral("F2"));
+        QVERIFY(child<QCheckBox>(*w, "chkCentesimi")->isChecked());
+        QCOMPARE(child<QLineEdit>(*w, "txtCF")->text(), QStringLiteral("CF300"));
+        QCOMPARE(child<QLineEdit>(*w, "txtNewSpesa")->text(), QStringLiteral("SP4"));
+        QCOMPARE(child<QLineEdit>(*w, "txtNewTicket")->text(), QStringLiteral("TK5"));
+        for (const char* date : {"DataElabCedolino", "PeriodoDal", "PeriodoAl", "dataspese"})
+            QCOMPARE(child<QLineEdit>(*w, date)->displayText(), QStringLiteral("__/__/____"));
+
+        // A ZELTO8 installation takes the picture of versions 6 and 8.
+        QVERIFY(!child(*w, "Image80")->isHidden());
+        QVERIFY(child(*w, "Image70")->isHidden());
+        // Hidden until unlocked.
+        QVERIFY(child(*w, "Frame5")->isHidden());
+        QVERIFY(child(*w, "fraTracciato")->isHidden());
+        QVERIFY(child(*w, "fraPulsanti")->isHidden());
+        QCOMPARE(labelText(*w, "Label6"), QStringLiteral("Cliente: 27182"));
+
+        // The program box holds the catalogue with its last entry selected.
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        QVERIFY(combo->count() > 100);
+        QCOMPARE(combo->currentIndex(), combo->count() - 1);
+        QVERIFY(!combo->isEditable());
+    }
+
+    void notesFollowTheSelectedProgram() {
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        combo->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        QCOMPARE(labelText(*w, "lblNoteIntestazione"),
+                 QStringLiteral(
+                     "Codice Zelto          -> Codice Programma Paghe                     \n"));
+        QCOMPARE(labelText(*w, "lblNote"),
+                 QString::fromUtf8("Cod. Meccanografico 2 -> Codice paghe + n. rapporto\n"
+                                   "Cod. Paghe 1          -> Cod. per record 02\n"
+                                   "Cod. Paghe 3          -> Cod. per elaborazione giornaliero\n"
+                                   "Cod. Paghe 4          -> Elab GG per Venerdì e StrPT\n"
+                                   "Cod. Paghe 5          -> Record 02 per UNEBA\n"));
+
+        combo->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
+        QCOMPARE(labelText(*w, "lblCodiceMensile"), QStringLiteral("Codice per cedolini"));
+        QCOMPARE(labelText(*w, "lblCodiceNumericoSecondario"), QStringLiteral("Lungo periodo"));
+        QCOMPARE(labelText(*w, "lblCodiceGiornaliero"), QStringLiteral("Codice per LUL"));
+        QVERIFY(child(*w, "lblCodice4")->isHidden());
+        QVERIFY(!child(*w, "Text_codice4")->isEnabled());
+
+        // Another program puts the fourth code back.
+        combo->setCurrentText(QStringLiteral("Paghe Inaz Euro"));
+        QCOMPARE(labelText(*w, "lblCodice4"), QStringLiteral("Codice per supplemetari"));
+        QCOMPARE(labelText(*w, "lblText8"), QStringLiteral("Codice per intermedi"));
+        QVERIFY(!child(*w, "lblCodice4")->isHidden());
+        QVERIFY(child(*w, "Text_codice4")->isEnabled());
+    }
+
+    void ticketFieldsOnlyForCustomer23633_data() {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("23633") << "23633" << true;
+        QTest::newRow("leading zero") << "023633" << true;
+        QTest::newRow("letters after") << "23633AB" << true;
+        QTest::newRow("2363") << "2363" << false;
+        QTest::newRow("demo") << "27182" << false;
+    }
+    void ticketFieldsOnlyForCustomer23633() {
+        QFETCH(QString, customer);
+        QFETCH(bool, shown);
+        setInfo("CODICE_CLIENTE", customer.toStdString());
+        auto w = start();
+        QVERIFY(w);
+        for (const char* name : {"PeriodoDal", "PeriodoAl", "Label9", "Label10"})
+            QCOMPARE(child(*w, name)->isHidden(), !shown);
+        QCOMPARE(labelText(*w, "Label9"), QStringLiteral("Ticket dal:"));
+        QCOMPARE(labelText(*w, "Label10"), QStringLiteral("Ticket al:"));
+    }
+
+    void expenseFieldsOnlyForVersions5To8_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("8.0 and more digits") << "8.0.12" << true;
+        QTest::newRow("5.0") << "5.0" << true;
+        QTest::newRow("9.0") << "9.0" << false;
+        QTest::newRow("4.9") << "4.9" << false;
+    }
+    void expenseFieldsOnlyForVersions5To8() {
+        QFETCH(QString, version);
+        QFETCH(bool, shown);
+        setInfo("VERSIONE", version.toStdString());
+        auto w = start();
+        QVERIFY(w);
+        for (const char* name : {"txtNewSpesa", "txtNewTicket", "dataspese", "Label20", "Label21"})
+            QCOMPARE(child(*w, name)->isHidden(), !shown);
+    }
+
+    void maximisedUnlessTheArchiveCarriesAConversionMarker_data() {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("no marker") << "" << true;
+        QTest::newRow("conv80.ini") << "conv80.ini" << false;
+        QTest::newRow("conv50.ini") << "conv50.ini" << false;
+    }
+    void maximisedUnlessTheArchiveCarriesAConversionMarker() {
+        QFETCH(QString, marker);
+        QFETCH(bool, maximised);
+        if (!marker.isEmpty())
+            writeFile(demo_.database.parent_path() / marker.toStdString(), "");
+        auto w = start();
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        QCOMPARE(bool(w->windowState() & Qt::WindowMaximized), maximised);
+        // The state holds when something tries to change it.
+        w->setWindowState(maximised ? Qt::WindowNoState : Qt::WindowMaximized);
+        QTRY_COMPARE(bool(w->windowState() & Qt::WindowMaximized), maximised);
+    }
+
+    void versionTestFailureShowsTheMessageAndEnds() {
+        // The demo is a ZELTO8 installation; a window built for Zelto 7 must not run on it.
+        MainWindow w;
+        w.show();
+        w.port().setNextAnswer(engine::MessageAnswer::Ok);
+        QVERIFY(!w.load(demo_.home, "QUILVARTE70"));
+        const auto& messages = w.port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(messages[0].text,
+                 QStringLiteral("Quilvarte non adatto per la versione di Zelto in uso"));
+        QCOMPARE(messages[0].title, QStringLiteral("Quilvarte"));
+        QVERIFY(messages[0].icon == engine::MessageIcon::None);
+        QVERIFY(messages[0].buttons == engine::MessageButtons::Ok);
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.session() == nullptr);
+    }
+
+    void converteProducesTheFileToHandOver() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+
+        const auto& asked = w->port().fileRequests();
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(asked[0].title), QStringLiteral("Converte File Paghe"));
+        QCOMPARE(QString::fromStdString(asked[0].filter),
+                 QStringLiteral("Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|"));
+        QCOMPARE(QString::fromStdString(asked[0].initialName),
+                 QString::fromStdString((demo_.home / "export" / "*.*").string()));
+        QVERIFY(w->port().messages().empty());
+
+        // "TRRIPA.D" is written whole at once: it counts as one record.
+        QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
+        QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+        QVERIFY(!child(*w, "labelMsg")->isHidden());
+        QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
+        const QByteArray output = readFile(demo_.home / "export" / "TRRIPA.D");
+        QVERIFY(!output.isEmpty());
+        QCOMPARE(output.size() % 100, 0); // 100-character records, no line ends
+        QVERIFY(child(*w, "cdmConverte")->isEnabled());
+    }
+
+    void visualizzaFileShowsTheOutputOnTheTracciatoTab() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        child<QCheckBox>(*w, "Check1")->setChecked(true);
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+
+        const QByteArray output = readFile(demo_.home / "export" / "TRRIPA.D");
+        QVERIFY(output.size() >= 100);
+        QCOMPARE(child<QTabWidget>(*w, "SSTab1")->currentIndex(), 1);
+        // The first record, as the display reads the file.
+        QVERIFY(child<QPlainTextEdit>(*w, "Text9")
+                    ->toPlainText()
+                    .startsWith(QString::fromLatin1(output.left(100))));
+    }
+
+    void cancelledDialogConvertsNothing() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(std::nullopt);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QCOMPARE(labelText(*w, "labelMsg"), QString());
+        QCOMPARE(labelText(*w, "nrecord"), QString());
+        QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
+        QVERIFY(w->port().messages().empty());
+    }
+
+    void failedConversionShowsWhy() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        const auto missing = demo_.home / "export" / "MANCANTE_G.TXT";
+        w->port().setNextFileName(QString::fromStdString(missing.string()));
+        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        const auto& messages = w->port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
+        QVERIFY(messages[0].icon == engine::MessageIcon::Critical);
+        QVERIFY2(messages[0].text.contains(QStringLiteral("MANCANTE_G.TXT")),
+                 qPrintable(messages[0].text));
+        QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
+    }
+
+    void emptyProgramIsRefused() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentIndex(-1);
+        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        const auto& messages = w->port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(messages[0].text, QStringLiteral("Selezionare il programma paghe utilizzato."));
+        QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
+        QVERIFY(w->port().fileRequests().empty());
+    }
+
+    void typingIntoTheProgramBoxEmptiesIt() {
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_P);
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), QString());
+        combo->setCurrentIndex(0);
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(!combo->currentText().isEmpty());
+    }
+
+    void closeWritesCompanySettings() {
+        auto w = start();
+        QVERIFY(w);
+        child<QLineEdit>(*w, "CodCliPaghe")->setText(QStringLiteral("000777"));
+        child<QLineEdit>(*w, "txtFiliale")->clear();
+        child<QCheckBox>(*w, "chkCentesimi")->setChecked(false);
+        child<QLineEdit>(*w, "txtCF")->setText(QStringLiteral("CFX"));
+        child<QLineEdit>(*w, "txtNewSpesa")->setText(QStringLiteral("S9"));
+        child<QLineEdit>(*w, "txtNewTicket")->setText(QStringLiteral("T8"));
+        QVERIFY(w->close());
+        // An empty branch gives an empty second line, the unticked box "0".
+        QCOMPARE(readFile(demo_.companySettings),
+                 QByteArray("000777\r\n\r\n0\r\nCFX\r\nS9\r\nT8\r\n"));
+    }
+
+    void exitMenuClosesAndSaves() {
+        auto w = start();
+        QVERIFY(w);
+        child<QLineEdit>(*w, "txtFiliale")->setText(QStringLiteral("07"));
+        child<QAction>(*w, "mnuexit")->trigger();
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(readFile(demo_.companySettings).contains("\r\n07\r\n"));
+    }
+
+    void utilityUnlocksTheLayoutFrames() {
+        auto w = start();
+        QVERIFY(w);
+        auto* utility = child<QAction>(*w, "mnuUtility");
+        w->port().setNextText(QStringLiteral("Girasole"));
+        utility->trigger();
+        QVERIFY(child(*w, "fraTracciato")->isHidden());
+        QVERIFY(w->port().messages().empty()); // a wrong answer is not reported
+        w->port().setNextText(QStringLiteral("girasole"));
+        utility->trigger();
+        QVERIFY(!child(*w, "fraTracciato")->isHidden());
+        QVERIFY(!child(*w, "fraPulsanti")->isHidden());
+    }
+
+    void utilityPasswordIsAnInstallationSetting() {
+        writeFile(demo_.home / "Accessi.ini", "Utility = tulipano\r\n");
+        auto w = start();
+        QVERIFY(w);
+        auto* utility = child<QAction>(*w, "mnuUtility");
+        w->port().setNextText(QStringLiteral("girasole"));
+        utility->trigger();
+        QVERIFY(child(*w, "fraTracciato")->isHidden());
+        w->port().setNextText(QStringLiteral("tulipano"));
+        utility->trigger();
+        QVERIFY(!child(*w, "fraTracciato")->isHidden());
+    }
+
+    void sqlConsole() {
+        auto w = start();
+        QVERIFY(w);
+        QTest::mouseDClick(child(*w, "Label6"), Qt::LeftButton);
+        QVERIFY(!child(*w, "Frame5")->isHidden());
+
+        auto* sql = child<QPlainTextEdit>(*w, "txtSql");
+        sql->setPlainText(QStringLiteral("UPDATE NESSUNA SET X = 1"));
+        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        QTest::mouseClick(child(*w, "Command1"), Qt::LeftButton);
+        QCOMPARE(w->port().messages().size(), std::size_t{1});
+        QVERIFY(w->port().messages()[0].icon == engine::MessageIcon::Critical);
+        QVERIFY2(w->port().messages()[0].text.contains(QStringLiteral("NESSUNA")),
+                 qPrintable(w->port().messages()[0].text));
+
+        // "Codice 1 su 3" only prepares its statement; "Esegui" runs it.
+        db::Database& db = *w->session()->database;
+        db.execute("INSERT INTO MATRICE_TRACCIATO_VARIABILE (IDTracciato, IDVariabile, "
+                   "CodicePaghe, CodicePaghe3) VALUES (1, 5, 'M5', 'G5'), (2, 5, 'M6', 'G6')");
+        QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+        QCOMPARE(sql->toPlainText(), QStringLiteral("UPDATE MATRICE_TRACCIATO_VARIABILE SET "
+                                                    "CodicePaghe3 = CodicePaghe WHERE "
+                                                    "IDTracciato = 1"));
+        QCOMPARE(db.scalarText("SELECT CodicePaghe3 FROM MATRICE_TRACCIATO_VARIABILE "
+                               "WHERE IDTracciato = 1")
+                     .value_or(""),
+                 std::string("G5"));
+        QTest::mouseClick(child(*w, "Command1"), Qt::LeftButton);
+        QCOMPARE(w->port().messages().size(), std::size_t{1}); // success is not reported
+        QCOMPARE(db.scalarText("SELECT CodicePaghe3 FROM MATRICE_TRACCIATO_VARIABILE "
+                               "WHERE IDTracciato = 1")
+                     .value_or(""),
+                 std::string("M5"));
+        QCOMPARE(db.scalarText("SELECT CodicePaghe3 FROM MATRICE_TRACCIATO_VARIABILE "
+                               "WHERE IDTracciato = 2")
+                     .value_or(""),
+                 std::string("G6"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
