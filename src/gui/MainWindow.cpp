@@ -88,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), port_(this) {
     for (const char* frame : {"fraTracciato", "fraPulsanti"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(frame)))
             w->hide();
+    new CodeEditor(this);
     resize(1000, 700);
 }
 
@@ -279,6 +280,8 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
     session_ = std::move(result.session);
     fillCompanyFields(session_->company);
     showStartup(result.view);
+    if (auto* editor = findChild<CodeEditor*>())
+        editor->load();
     loaded_ = true;
     if (!result.problems.empty()) {
         std::string text = "Avvio incompleto:";
