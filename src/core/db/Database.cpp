@@ -275,6 +275,14 @@ std::string Statement::text(int column) const {
                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
+std::string_view Statement::textView(int column) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, column);
+    if (!t)
+        return {};
+    return {reinterpret_cast<const char*>(t),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
 std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
@@ -297,6 +305,11 @@ Value Statement::value(int column) const {
 }
 
 // ---------------------------------------------------------------- Database
+
+// A connection is used by one thread at a time (a Database is neither copied nor
+// shared between threads): the driver's lock around every call is pure cost,
+// paid on each bound value and each column read.
+constexpr int kOneThread = SQLITE_OPEN_NOMUTEX;
 
 Database::Database(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {
     installFunctions();
@@ -326,6 +339,10 @@ void Database::installFunctions() {
     sqlite3_create_function(db_, "Year", 1, flags, nullptr, yearFunction, nullptr, nullptr);
     sqlite3_create_function(db_, "Month", 1, flags, nullptr, monthFunction, nullptr, nullptr);
     sqlite3_busy_timeout(db_, 5000);
+    // A conversion reads and writes hundreds of thousands of rows: a page cache
+    // of 32 MB (the default is 2 MB) keeps the work table and the sorts of its
+    // indexes out of the file system's way, at a bounded cost in memory.
+    sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 }
 
 Database Database::open(const std::filesystem::path& path) {
@@ -339,7 +356,8 @@ Database Database::open(const std::filesystem::path& path) {
                             "): Quilvarte legge il database presenze in formato SQLite. "
                             "Convertire l'archivio prima di usarlo.");
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | kOneThread, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = describe(raw);
         sqlite3_close_v2(raw);
@@ -366,7 +384,7 @@ Database Database::create(const std::filesystem::path& path) {
         throw DatabaseError("Il database esiste già: " + path.string());
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.string().c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThread, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = describe(raw);
         sqlite3_close_v2(raw);
@@ -377,8 +395,8 @@ Database Database::create(const std::filesystem::path& path) {
 
 Database Database::openInMemory() {
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOneThread,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close_v2(raw);
         throw DatabaseError("Impossibile creare un database in memoria");
     }

@@ -93,6 +93,9 @@ public:
     bool isNull(int column) const;
     /// Text of the column; a null value is the empty text.
     std::string text(int column) const;
+    /// The same text without a copy: valid until the next step(), reset() or
+    /// another access to the column. For loops that read many rows.
+    std::string_view textView(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     Value value(int column) const;

@@ -6,7 +6,7 @@ namespace quilvarte::engine {
 namespace {
 
 std::string trimmed(const db::Statement& row, int column) {
-    return std::string(text::trim(row.text(column)));
+    return std::string(text::trim(row.textView(column)));
 }
 
 } // namespace

@@ -10,10 +10,7 @@ namespace quilvarte::engine {
 namespace {
 
 std::string trimmed(const db::Statement& row, int column) {
-    return std::string(text::trim(row.text(column)));
-}
-std::string trimmed(const db::Statement& row, std::string_view column) {
-    return std::string(text::trim(row.text(column)));
+    return std::string(text::trim(row.textView(column)));
 }
 
 // The columns of the distinct employee query, in the order both loaders select them.
@@ -39,61 +36,6 @@ clsDipendente dipendenteDaPaghe(const db::Statement& row) {
 // of the results file (an employee found by badge keeps the exported code).
 enum class CodicePaghe { DaAnagrafica, DaRisultati };
 
-// Fills the employee of person d.IDPersona from the attendance tables. A table
-// without the person's row leaves its fields as they are.
-void completaDaAnagrafica(const db::Database& db, clsDipendente& d, CodicePaghe codice) {
-    std::optional<std::string> azienda;
-    {
-        // SELECT *: the contract end falls back to the hiring date where a
-        // database has no SCAD_CONTRATTO column.
-        auto p = db.query("SELECT * FROM ANAG_PRESENZE WHERE ID_PERSONA = ?", {d.IDPersona});
-        if (p.step()) {
-            if (codice == CodicePaghe::DaAnagrafica)
-                d.CodiceMeccano = trimmed(p, "CODICE_MECCANOGRAFICO");
-            d.CodiceMeccano2 = trimmed(p, "CODICE_MECCANOGRAFICO2");
-            d.Funzione = trimmed(p, "FUNZIONE");
-            d.DataAssunzione = trimmed(p, "DATA_ASSUNZIONE");
-            int scadenza = p.columnIndex("SCAD_CONTRATTO");
-            d.DataCessazione = scadenza >= 0 ? trimmed(p, scadenza) : d.DataAssunzione;
-            // The product stores a set flag as -1 or 1.
-            d.Turnista = p.integer("Turnista") != 0;
-            d.PartTime = p.integer("PartTime") != 0;
-            d.AccantonamentoStraordinari = p.integer("AccantonamentoStraordinario") != 0;
-            azienda = trimmed(p, "AZIENDA");
-        }
-    }
-    {
-        auto p = db.query("SELECT Cognome, Nome, CODICE_FISCALE FROM ANAG_PERSONALI "
-                          "WHERE ID_PERSONA = ?",
-                          {d.IDPersona});
-        if (p.step()) {
-            d.cognome = trimmed(p, 0);
-            d.Nome = trimmed(p, 1);
-            d.CodiceFiscale = trimmed(p, 2);
-        }
-    }
-    if (azienda) {
-        auto a = db.query("SELECT CodiceProgrammaPaghe, Filiale, CodClientePagheTotali "
-                          "FROM AZIENDA WHERE AZIENDA = ? COLLATE NOCASE",
-                          {*azienda});
-        if (a.step()) {
-            d.CodiceProgrammaPaghe = trimmed(a, 0);
-            d.filiale = trimmed(a, 1);
-            d.CodClientePagheTotali = trimmed(a, 2);
-        }
-    }
-}
-
-// The person of a badge (ANAG_COMUNICAZIONE); nothing for an unknown badge or
-// one that is not a number (the "risultati.ini" layout keeps a payroll code there).
-std::optional<std::int64_t> personaDelBadge(const db::Database& db, std::string_view badge) {
-    auto numero = text::parseInteger(badge);
-    if (!numero)
-        return std::nullopt;
-    return db.scalarInteger("SELECT ID_PERSONA FROM ANAG_COMUNICAZIONE WHERE NUMERO_BADGE = ?",
-                            {*numero});
-}
-
 struct ImportiMese {
     double nota = 0;
     double ticket = 0;
@@ -101,30 +43,156 @@ struct ImportiMese {
     std::int64_t numeroTicket = 0;
 };
 
-ImportiMese importiDelMese(const db::Database& db, std::int64_t idPersona, int mese, int anno) {
+constexpr std::string_view kSqlImporti =
+    "SELECT IMPORTONOTA, IMPORTOTICKET, IMPORTOTICKETTOT, NTICKET "
+    "FROM RIMBORSISPESE_TICKET WHERE ID_PERSONA = ? AND MESE = ? AND ANNO = ?";
+
+ImportiMese importiDellaRiga(const db::Statement& r) {
     ImportiMese importi;
-    auto r = db.query("SELECT IMPORTONOTA, IMPORTOTICKET, IMPORTOTICKETTOT, NTICKET "
-                      "FROM RIMBORSISPESE_TICKET WHERE ID_PERSONA = ? AND MESE = ? AND ANNO = ?",
-                      {idPersona, std::int64_t{mese}, std::int64_t{anno}});
-    if (r.step()) {
-        // A null amount reads as 0.
-        importi.nota = r.real(0);
-        importi.ticket = r.real(1);
-        importi.ticketTot = r.real(2);
-        importi.numeroTicket = r.integer(3);
-    }
+    // A null amount reads as 0.
+    importi.nota = r.real(0);
+    importi.ticket = r.real(1);
+    importi.ticketTot = r.real(2);
+    importi.numeroTicket = r.integer(3);
     return importi;
 }
 
-void leggiImporti(const db::Database& db, clsDipendente& d, const std::optional<MeseSpese>& m) {
-    if (!m)
-        return;
-    ImportiMese importi = importiDelMese(db, d.IDPersona, m->mese, m->anno);
-    d.importospesa = importi.nota;
-    d.ImportoTicketSingolo = importi.ticket;
-    d.ImportoTicketTot = importi.ticketTot;
-    d.NumeroTicket = importi.numeroTicket;
+ImportiMese importiDelMese(const db::Database& db, std::int64_t idPersona, int mese, int anno) {
+    auto r = db.query(kSqlImporti, {idPersona, std::int64_t{mese}, std::int64_t{anno}});
+    return r.step() ? importiDellaRiga(r) : ImportiMese{};
 }
+
+// The attendance tables an employee is completed from. The statements are
+// prepared once and bound again for each employee: a service bureau loads
+// thousands of employees per conversion.
+class Anagrafica {
+public:
+    explicit Anagrafica(const db::Database& db) : db_(db) {}
+
+    // Fills the employee of person d.IDPersona from the attendance tables. A table
+    // without the person's row leaves its fields as they are.
+    void completa(clsDipendente& d, CodicePaghe codice) {
+        std::optional<std::string> azienda;
+        {
+            auto& p = presenze();
+            p.bindAll({d.IDPersona});
+            if (p.step()) {
+                const ColonnePresenze& c = colonne_;
+                if (codice == CodicePaghe::DaAnagrafica)
+                    d.CodiceMeccano =
+                        trimmed(p, obbligatoria(p, c.meccano, "CODICE_MECCANOGRAFICO"));
+                d.CodiceMeccano2 =
+                    trimmed(p, obbligatoria(p, c.meccano2, "CODICE_MECCANOGRAFICO2"));
+                d.Funzione = trimmed(p, obbligatoria(p, c.funzione, "FUNZIONE"));
+                d.DataAssunzione = trimmed(p, obbligatoria(p, c.assunzione, "DATA_ASSUNZIONE"));
+                d.DataCessazione = c.scadenza >= 0 ? trimmed(p, c.scadenza) : d.DataAssunzione;
+                // The product stores a set flag as -1 or 1.
+                d.Turnista = p.integer(obbligatoria(p, c.turnista, "Turnista")) != 0;
+                d.PartTime = p.integer(obbligatoria(p, c.partTime, "PartTime")) != 0;
+                d.AccantonamentoStraordinari =
+                    p.integer(obbligatoria(p, c.accantonamento, "AccantonamentoStraordinario")) !=
+                    0;
+                azienda = trimmed(p, obbligatoria(p, c.azienda, "AZIENDA"));
+            }
+            p.reset();
+        }
+        {
+            auto& p = preparata(personali_, "SELECT Cognome, Nome, CODICE_FISCALE FROM "
+                                            "ANAG_PERSONALI WHERE ID_PERSONA = ?");
+            p.bindAll({d.IDPersona});
+            if (p.step()) {
+                d.cognome = trimmed(p, 0);
+                d.Nome = trimmed(p, 1);
+                d.CodiceFiscale = trimmed(p, 2);
+            }
+            p.reset();
+        }
+        if (azienda) {
+            auto& a = preparata(aziende_, "SELECT CodiceProgrammaPaghe, Filiale, "
+                                          "CodClientePagheTotali FROM AZIENDA "
+                                          "WHERE AZIENDA = ? COLLATE NOCASE");
+            a.bindAll({*azienda});
+            if (a.step()) {
+                d.CodiceProgrammaPaghe = trimmed(a, 0);
+                d.filiale = trimmed(a, 1);
+                d.CodClientePagheTotali = trimmed(a, 2);
+            }
+            a.reset();
+        }
+    }
+
+    // The person of a badge (ANAG_COMUNICAZIONE); nothing for an unknown badge or
+    // one that is not a number (the "risultati.ini" layout keeps a payroll code there).
+    std::optional<std::int64_t> personaDelBadge(std::string_view badge) {
+        auto numero = text::parseInteger(badge);
+        if (!numero)
+            return std::nullopt;
+        auto& q = preparata(badge_, "SELECT ID_PERSONA FROM ANAG_COMUNICAZIONE "
+                                    "WHERE NUMERO_BADGE = ?");
+        q.bindAll({*numero});
+        std::optional<std::int64_t> persona;
+        if (q.step() && !q.isNull(0))
+            persona = q.integer(0);
+        q.reset();
+        return persona;
+    }
+
+    void leggiImporti(clsDipendente& d, const std::optional<MeseSpese>& m) {
+        if (!m)
+            return;
+        auto& r = preparata(importi_, kSqlImporti);
+        r.bindAll({d.IDPersona, std::int64_t{m->mese}, std::int64_t{m->anno}});
+        ImportiMese importi = r.step() ? importiDellaRiga(r) : ImportiMese{};
+        r.reset();
+        d.importospesa = importi.nota;
+        d.ImportoTicketSingolo = importi.ticket;
+        d.ImportoTicketTot = importi.ticketTot;
+        d.NumeroTicket = importi.numeroTicket;
+    }
+
+private:
+    struct ColonnePresenze {
+        int meccano, meccano2, funzione, assunzione, scadenza, turnista, partTime, accantonamento,
+            azienda;
+    };
+
+    db::Statement& preparata(std::optional<db::Statement>& slot, std::string_view sql) {
+        if (!slot)
+            slot.emplace(db_.prepare(sql));
+        return *slot;
+    }
+
+    db::Statement& presenze() {
+        if (!presenze_) {
+            // SELECT *: the contract end falls back to the hiring date where a
+            // database has no SCAD_CONTRATTO column.
+            auto& p = preparata(presenze_, "SELECT * FROM ANAG_PRESENZE WHERE ID_PERSONA = ?");
+            colonne_ = {p.columnIndex("CODICE_MECCANOGRAFICO"),
+                        p.columnIndex("CODICE_MECCANOGRAFICO2"),
+                        p.columnIndex("FUNZIONE"),
+                        p.columnIndex("DATA_ASSUNZIONE"),
+                        p.columnIndex("SCAD_CONTRATTO"),
+                        p.columnIndex("Turnista"),
+                        p.columnIndex("PartTime"),
+                        p.columnIndex("AccantonamentoStraordinario"),
+                        p.columnIndex("AZIENDA")};
+        }
+        return *presenze_;
+    }
+
+    // A column the row must have; a database without it is refused when a
+    // person's row is read.
+    static int obbligatoria(const db::Statement& p, int i, std::string_view colonna) {
+        if (i < 0)
+            throw db::DatabaseError("Errore del database: il campo " + std::string(colonna) +
+                                    " manca nel risultato di: " + p.sql());
+        return i;
+    }
+
+    const db::Database& db_;
+    std::optional<db::Statement> presenze_, personali_, aziende_, badge_, importi_;
+    ColonnePresenze colonne_{};
+};
 
 std::optional<std::int64_t> personaDellaMatricola(const db::Database& db,
                                                   std::string_view matricola) {
@@ -185,24 +253,29 @@ std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese) {
 std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_view dataSpese) {
     const auto mese = MeseDelleSpese(dataSpese);
     std::vector<clsDipendente> dipendenti;
+    Anagrafica anagrafica(db);
 
-    // DISTINCT over these columns, in the order the distinct rows come in.
-    auto perBadge = db.query("SELECT DISTINCT " + std::string(kColonneDipendente) +
-                             " FROM PAGHE ORDER BY " + std::string(kColonneDipendente));
-    if (!perBadge.step())
+    // The first distinct employee tells which loader serves: only its identifier
+    // is wanted, and the first row of the order is found without sorting them all.
+    auto primo = db.query("SELECT IDDipendente FROM PAGHE ORDER BY " +
+                          std::string(kColonneDipendente) + " LIMIT 1");
+    if (!primo.step())
         return dipendenti;
 
-    if (perBadge.integer(2) == 0) {
+    if (primo.integer(0) == 0) {
         // The results file carried no person identifier: find each person by badge.
-        do {
+        // DISTINCT over these columns, in the order the distinct rows come in.
+        auto perBadge = db.query("SELECT DISTINCT " + std::string(kColonneDipendente) +
+                                 " FROM PAGHE ORDER BY " + std::string(kColonneDipendente));
+        while (perBadge.step()) {
             clsDipendente d = dipendenteDaPaghe(perBadge);
-            if (auto persona = personaDelBadge(db, d.NumeroBadge)) {
+            if (auto persona = anagrafica.personaDelBadge(d.NumeroBadge)) {
                 d.IDPersona = *persona;
-                completaDaAnagrafica(db, d, CodicePaghe::DaRisultati);
+                anagrafica.completa(d, CodicePaghe::DaRisultati);
             }
-            leggiImporti(db, d, mese);
+            anagrafica.leggiImporti(d, mese);
             dipendenti.push_back(std::move(d));
-        } while (perBadge.step());
+        }
         return dipendenti;
     }
 
@@ -212,8 +285,8 @@ std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_
     while (perNome.step()) {
         clsDipendente d = dipendenteDaPaghe(perNome);
         d.IDPersona = d.IDDipendente;
-        completaDaAnagrafica(db, d, CodicePaghe::DaAnagrafica);
-        leggiImporti(db, d, mese);
+        anagrafica.completa(d, CodicePaghe::DaAnagrafica);
+        anagrafica.leggiImporti(d, mese);
         dipendenti.push_back(std::move(d));
     }
     return dipendenti;
@@ -222,11 +295,12 @@ std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_
 clsDipendente DipendenteFind1(const db::Database& db, std::string_view numeroBadge) {
     clsDipendente d;
     d.NumeroBadge = std::string(text::trim(numeroBadge));
-    auto persona = personaDelBadge(db, d.NumeroBadge);
+    Anagrafica anagrafica(db);
+    auto persona = anagrafica.personaDelBadge(d.NumeroBadge);
     if (!persona)
         return d;
     d.IDPersona = *persona;
-    completaDaAnagrafica(db, d, CodicePaghe::DaAnagrafica);
+    anagrafica.completa(d, CodicePaghe::DaAnagrafica);
     d.Nominativo = d.cognome + " " + d.Nome;
     return d;
 }

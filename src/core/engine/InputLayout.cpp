@@ -4,6 +4,8 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quilvarte::engine {
@@ -11,35 +13,55 @@ namespace {
 
 using text::mid;
 
-// Cuts fields by character position. A line of plain ASCII (nearly every export)
-// cuts by byte; otherwise the byte offset of every character is found once.
+bool continuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Cuts fields by character position. A line of plain ASCII cuts by byte. In
+// other lines the few bytes that continue a character are noted, and the byte
+// of a character is its number shifted by those that come before it: no table
+// of offsets is built for every line of files of millions of lines.
 class FieldCutter {
 public:
     explicit FieldCutter(std::string_view line) : line_(line) {
-        ascii_ = std::all_of(line.begin(), line.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii_) {
-            offsets_.reserve(line.size() + 1);
-            for (std::size_t i = 0; i < line.size(); ++i)
-                if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80)
-                    offsets_.push_back(i);
-            offsets_.push_back(line.size());
+        std::size_t i = 0;
+        for (; i + 8 <= line.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                noteContinuations(i, i + 8);
         }
+        noteContinuations(i, line.size());
+        length_ = line.size() - continuations_.size();
     }
-    std::size_t length() const { return ascii_ ? line_.size() : offsets_.size() - 1; }
+    std::size_t length() const { return length_; }
     /// Characters pos (from 1) to pos + width - 1, as many as the line has.
     std::string_view operator()(std::size_t pos, std::size_t width) const {
-        std::size_t n = length();
-        std::size_t first = std::min(pos - 1, n), last = std::min(pos - 1 + width, n);
-        if (ascii_)
-            return line_.substr(first, last - first);
-        return line_.substr(offsets_[first], offsets_[last] - offsets_[first]);
+        std::size_t first = std::min(pos - 1, length_), last = std::min(pos - 1 + width, length_);
+        std::size_t from = byteOf(first);
+        return line_.substr(from, byteOf(last) - from);
     }
 
 private:
+    void noteContinuations(std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j)
+            if (continuationByte(line_[j]))
+                continuations_.push_back(j);
+    }
+    // The byte where character n (from 0) starts; the line's size for n = length().
+    std::size_t byteOf(std::size_t n) const {
+        std::size_t b = n;
+        for (std::size_t c : continuations_) {
+            if (c > b)
+                break;
+            ++b;
+        }
+        return b;
+    }
+
     std::string_view line_;
-    bool ascii_ = true;
-    std::vector<std::size_t> offsets_;
+    std::size_t length_ = 0;
+    std::vector<std::size_t> continuations_; // ascending
 };
 
 // The variable number: the leading numeric value of its three characters.

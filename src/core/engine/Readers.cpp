@@ -1,5 +1,9 @@
 #include "engine/Readers.h"
 
+#include <algorithm>
+#include <utility>
+#include <variant>
+
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 
@@ -7,12 +11,41 @@ namespace quilvarte::engine {
 namespace {
 
 std::string trimmed(const db::Statement& row, int column) {
-    return std::string(text::trim(row.text(column)));
+    return std::string(text::trim(row.textView(column)));
 }
 
+// The row columns, then Ordinamento (column 13) to put the rows in import order.
 constexpr std::string_view kRowColumns =
     "SELECT NumeroBadge, CodiceFiscale, CodiceMeccano, Nominativo, Codice, Datarisultato, "
-    "Dataris, Risultato, Reparto, Matricola, Funzione, Livello, DesAzienda FROM PAGHE ";
+    "Dataris, Risultato, Reparto, Matricola, Funzione, Livello, DesAzienda, Ordinamento "
+    "FROM PAGHE ";
+constexpr int kOrdinamento = 13;
+
+// Where a row falls in ORDER BY Ordinamento: nulls first, then numbers, then texts.
+struct ImportOrder {
+    int kind = 0;
+    double number = 0;
+    std::string text;
+
+    explicit ImportOrder(const db::Statement& q) {
+        db::Value v = q.value(kOrdinamento);
+        if (auto i = std::get_if<std::int64_t>(&v)) {
+            kind = 1;
+            number = static_cast<double>(*i);
+        } else if (auto d = std::get_if<double>(&v)) {
+            kind = 1;
+            number = *d;
+        } else if (auto t = std::get_if<std::string>(&v)) {
+            kind = 2;
+            text = std::move(*t);
+        }
+    }
+    bool operator<(const ImportOrder& o) const {
+        if (kind != o.kind)
+            return kind < o.kind;
+        return kind == 1 ? number < o.number : text < o.text;
+    }
+};
 
 std::string yyyymmdd(const Date& d) {
     return text::padLeft(std::to_string(d.year), 4, '0') +
@@ -57,7 +90,10 @@ db::Statement& Readers::statement(std::optional<db::Statement>& slot, std::strin
 }
 
 std::vector<clsFileInput> Readers::rowsOf(db::Statement& q) {
-    std::vector<clsFileInput> rows;
+    // The index finds an employee's rows in day order; the import order is made
+    // here rather than by a sort in the query, which would copy every row once more.
+    std::vector<std::pair<ImportOrder, clsFileInput>> rows;
+    bool inOrder = true;
     while (q.step()) {
         clsFileInput r;
         r.NumeroBadge = trimmed(q, 0);
@@ -73,24 +109,32 @@ std::vector<clsFileInput> Readers::rowsOf(db::Statement& q) {
         r.Funzione = trimmed(q, 10);
         r.livello = trimmed(q, 11);
         r.DesAzienda = trimmed(q, 12);
-        rows.push_back(std::move(r));
+        ImportOrder order(q);
+        if (!rows.empty() && order < rows.back().first)
+            inOrder = false;
+        rows.emplace_back(std::move(order), std::move(r));
     }
-    return rows;
+    if (!inOrder)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<clsFileInput> ordered;
+    ordered.reserve(rows.size());
+    for (auto& [order, row] : rows)
+        ordered.push_back(std::move(row));
+    return ordered;
 }
 
 std::vector<clsFileInput> Readers::LeggiRigheGiorno(const EmployeeRows& e,
                                                     std::string_view referenceDate, int day) {
     auto& q = statement(day_, std::string(kRowColumns) +
-                                  "WHERE IDDipendente = ? AND NumeroBadge = ? AND Dataris = ? "
-                                  "ORDER BY Ordinamento");
+                                  "WHERE IDDipendente = ? AND NumeroBadge = ? AND Dataris = ?");
     q.bindAll({e.IDDipendente, e.NumeroBadge, dayText(referenceDate, day)});
     return rowsOf(q);
 }
 
 std::vector<clsFileInput> Readers::LeggiRigheDipendente(const EmployeeRows& e) {
-    auto& q = statement(employee_, std::string(kRowColumns) +
-                                       "WHERE IDDipendente = ? AND NumeroBadge = ? "
-                                       "ORDER BY Ordinamento");
+    auto& q = statement(employee_,
+                        std::string(kRowColumns) + "WHERE IDDipendente = ? AND NumeroBadge = ?");
     q.bindAll({e.IDDipendente, e.NumeroBadge});
     return rowsOf(q);
 }
