@@ -25,6 +25,7 @@ const WriterRegistry& writerRegistry() {
         registerZucchettiWriters(r);
         registerTeamSystemWriters(r);
         registerInazWriters(r);
+        registerOsraWriters(r);
         // Spreadsheet outputs: this version does not produce them, and says so.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;

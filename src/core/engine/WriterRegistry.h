@@ -62,5 +62,6 @@ void registerInputPreparations(WriterRegistry& registry);
 void registerZucchettiWriters(WriterRegistry& registry);
 void registerTeamSystemWriters(WriterRegistry& registry);
 void registerInazWriters(WriterRegistry& registry);
+void registerOsraWriters(WriterRegistry& registry);
 
 } // namespace quilvarte::engine
