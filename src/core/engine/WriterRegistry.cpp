@@ -26,6 +26,9 @@ const WriterRegistry& writerRegistry() {
         registerTeamSystemWriters(r);
         registerInazWriters(r);
         registerOsraWriters(r);
+        registerSeacWriters(r);
+        registerSistemiWriters(r);
+        registerSctWriters(r);
         // Spreadsheet outputs: this version does not produce them, and says so.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;

@@ -63,5 +63,8 @@ void registerZucchettiWriters(WriterRegistry& registry);
 void registerTeamSystemWriters(WriterRegistry& registry);
 void registerInazWriters(WriterRegistry& registry);
 void registerOsraWriters(WriterRegistry& registry);
+void registerSeacWriters(WriterRegistry& registry);
+void registerSistemiWriters(WriterRegistry& registry);
+void registerSctWriters(WriterRegistry& registry);
 
 } // namespace quilvarte::engine
