@@ -29,6 +29,9 @@ const WriterRegistry& writerRegistry() {
         registerSeacWriters(r);
         registerSistemiWriters(r);
         registerSctWriters(r);
+        registerEssePagheWriters(r);
+        registerGpstarWriters(r);
+        registerDylogWriters(r);
         // Spreadsheet outputs: this version does not produce them, and says so.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;

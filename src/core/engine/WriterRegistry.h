@@ -66,5 +66,8 @@ void registerOsraWriters(WriterRegistry& registry);
 void registerSeacWriters(WriterRegistry& registry);
 void registerSistemiWriters(WriterRegistry& registry);
 void registerSctWriters(WriterRegistry& registry);
+void registerEssePagheWriters(WriterRegistry& registry);
+void registerGpstarWriters(WriterRegistry& registry);
+void registerDylogWriters(WriterRegistry& registry);
 
 } // namespace quilvarte::engine

@@ -1,0 +1,253 @@
+// GPSTAR payroll imports: "GPSTAR_T.txt" (one line per mapped row, for the
+// monthly items) and "GPSTAR_G.txt" (one line per employee and day, for the
+// daily attendance book). Lines end with CR LF; positions are 1-based.
+//
+// Codes of the program: the employee is known to GPSTAR by a 5-digit
+// data-processing code, kept in CodiceMeccano2; CodicePaghe ("Cod. Paghe 1") is
+// the item of "GPSTAR_T.txt", CodicePaghe3 ("Cod. Paghe 3") the day item of
+// "GPSTAR_G.txt".
+//
+// Shared fields
+//   employee  CodiceMeccano2 as a number, zero-filled to 5 (cut on the left).
+//             An employee without it (empty, not a number, or 0) stops the
+//             writer: GPSTAR would book the hours to an employee 00000.
+//   code      zero-filled to 4 when it is a number above 0 ("7" is 0007), else
+//             left-aligned in 4 blanks ("FE" is "FE  ")
+//   quantity  the result's digits without ":" (hours then minutes: "008:30" is
+//             00830); variable 71, a count, is its last two characters and "00".
+//             A negative result gives its digits without the sign: the field
+//             has no room for one.
+//
+// "GPSTAR_T.txt" (25 characters)
+//   pos width content
+//     1   6   period "AAAAMM" of the imported month
+//     7   5   employee
+//    12   4   code of CodicePaghe
+//    16  10   quantity, zero-filled to 10
+//   One line per row with a first code, employee by employee, day by day, each
+//   day in import order.
+//
+// "GPSTAR_G.txt" (45 characters)
+//   pos width content
+//     1   5   employee
+//     6   4   period "AAMM" of the imported month
+//    10   2   day number
+//    12   2   day mark: "SA" Saturday, "DO" Sunday; Monday to Friday two blanks,
+//             or "TR" when the day has no item (a weekday without attendance or
+//             absence: the employee's rest day); two blanks for a day number
+//             the month does not have
+//    14  32   up to four items of 8 characters: code of CodicePaghe3, quantity
+//             zero-filled to 4; blanks where there are fewer
+//   One line for each day number 1 to 31, also without items. A day with more
+//   than four items goes on in further lines of the same employee, day and
+//   mark, four items each, so that no item is lost.
+//   Variable 16, the hours balance, carries its sign in the code: the first
+//   four characters of CodicePaghe3 are the code of a balance in credit, its
+//   last four the code of a balance in debit (a code of four characters or
+//   fewer serves both).
+
+#include "engine/Conversion.h"
+#include "engine/Employees.h"
+#include "engine/Formatting.h"
+#include "engine/WriterRegistry.h"
+#include "text/Numbers.h"
+#include "text/Utf8.h"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quilvarte::writers {
+
+using engine::clsDipendente;
+using engine::clsFileInput;
+using engine::ConversionContext;
+using engine::CurrentCodes;
+using engine::OutputFile;
+using engine::RiempiSpazi;
+using engine::RiempiZeri;
+
+namespace {
+
+constexpr std::string_view totalsFile = "GPSTAR_T.txt";
+constexpr std::string_view dailyFile = "GPSTAR_G.txt";
+constexpr std::size_t itemsPerLine = 4;
+
+std::string who(const clsDipendente& d) {
+    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+std::string employeeField(const clsDipendente& d, std::string_view file) {
+    const std::string_view code = text::trim(d.CodiceMeccano2);
+    const auto number = allDigits(code) ? text::parseInteger(code) : std::nullopt;
+    if (!number || *number <= 0)
+        throw std::runtime_error(
+            std::string(file) + ": dipendente " + who(d) +
+            ": manca il codice elaborazione dati GPSTAR (Cod. Meccanografico 2 \"" +
+            std::string(code) + "\"): serve un numero di 5 cifre");
+    return RiempiZeri(*number, 5);
+}
+
+std::string codeField(std::string_view code) {
+    code = text::trim(code);
+    const auto number = allDigits(code) ? text::parseInteger(code) : std::nullopt;
+    if (number && *number > 0)
+        return RiempiZeri(code, 4);
+    return RiempiSpazi(code, 4);
+}
+
+// The digits of the result: hours then minutes, without ":" and without sign.
+std::string quantityDigits(int variable, std::string_view result) {
+    result = text::trim(result);
+    if (variable == 71)
+        return std::string(text::right(result, 2)) + "00";
+    std::string digits;
+    for (char c : result)
+        if (c != ':' && c != '-')
+            digits += c;
+    return digits;
+}
+
+// The employee's rows of the reference month by day number (1 to 31), each day
+// in import order: one read per employee instead of one per day.
+std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
+                                                    const clsDipendente& d) {
+    std::array<std::vector<clsFileInput>, 32> days;
+    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
+    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
+        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
+            continue;
+        auto day = text::parseInteger(text::left(row.Dataris, 2));
+        if (day && *day >= 1 && *day <= 31)
+            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
+    }
+    return days;
+}
+
+[[noreturn]] void failOn(std::string_view file, const clsDipendente& d, const clsFileInput& row,
+                         const std::exception& e) {
+    throw std::runtime_error(std::string(file) + ": dipendente " + who(d) + ", giorno " +
+                             row.Dataris + ", variabile " + std::to_string(row.Codice) + ": " +
+                             e.what());
+}
+
+// ---------------------------------------------------------------------------
+// "GPSTAR_T.txt"
+
+void writeTotals(ConversionContext& ctx) {
+    ctx.outputFileName = std::string(totalsFile);
+    OutputFile& out = ctx.createOutput(std::string(totalsFile));
+    const std::string period = engine::FormattaData(ctx.referenceDate(), 1, "AAAAMM");
+
+    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+        // Only an employee with lines to write needs the GPSTAR code.
+        std::optional<std::string> employee;
+        const auto days = rowsByDay(ctx, d);
+        for (const auto& rows : days) {
+            for (const auto& row : rows) {
+                CurrentCodes codes;
+                try {
+                    codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
+                } catch (const std::exception& e) {
+                    failOn(totalsFile, d, row, e);
+                }
+                if (text::trim(codes.CodicePaghe).empty())
+                    continue;
+                if (!employee)
+                    employee = employeeField(d, totalsFile);
+                out.printLine(period + *employee + codeField(codes.CodicePaghe) +
+                              RiempiZeri(quantityDigits(row.Codice, row.risultato), 10));
+                ctx.countRecord();
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// "GPSTAR_G.txt"
+
+// One item: the code (the sign of variable 16 chooses it) and the quantity.
+std::string dayItem(const CurrentCodes& codes, const clsFileInput& row) {
+    std::string_view code = text::trim(codes.CodicePaghe3);
+    if (row.Codice == 16) {
+        const bool debit = text::startsWith(text::trim(row.risultato), "-");
+        code = debit ? text::right(code, 4) : text::left(code, 4);
+    }
+    return codeField(code) + RiempiZeri(quantityDigits(row.Codice, row.risultato), 4);
+}
+
+// The day mark of positions 12-13.
+std::string_view dayMark(std::string_view referenceDate, int day, bool noItems) {
+    const auto date = engine::Date::fromText(engine::dayText(referenceDate, day));
+    if (!date)
+        return "  "; // a day number the month does not have
+    switch (date->weekday()) {
+    case 6:
+        return "SA";
+    case 0:
+        return "DO";
+    default:
+        return noItems ? "TR" : "  ";
+    }
+}
+
+void writeDaily(ConversionContext& ctx) {
+    ctx.outputFileName = std::string(dailyFile);
+    OutputFile& out = ctx.createOutput(std::string(dailyFile));
+    const std::string yymm =
+        std::string(text::left(engine::FormattaData(ctx.referenceDate(), 1, "AAMMGG"), 4));
+
+    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+        const std::string employee = employeeField(d, dailyFile);
+        const auto days = rowsByDay(ctx, d);
+        for (int day = 1; day <= 31; ++day) {
+            std::vector<std::string> items;
+            for (const auto& row : days[static_cast<std::size_t>(day)]) {
+                try {
+                    const CurrentCodes codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
+                    if (!text::trim(codes.CodicePaghe3).empty())
+                        items.push_back(dayItem(codes, row));
+                } catch (const std::exception& e) {
+                    failOn(dailyFile, d, row, e);
+                }
+            }
+            const std::string head = employee + yymm + RiempiZeri(day, 2) +
+                                     std::string(dayMark(ctx.referenceDate(), day, items.empty()));
+            std::size_t next = 0;
+            do {
+                std::string line = head;
+                for (std::size_t i = 0; i < itemsPerLine && next < items.size(); ++i)
+                    line += items[next++];
+                out.printLine(text::padRight(line, 45));
+                ctx.countRecord();
+            } while (next < items.size());
+        }
+    }
+}
+
+} // namespace
+} // namespace quilvarte::writers
+
+namespace quilvarte::engine {
+
+void registerGpstarWriters(WriterRegistry& r) {
+    r.entry("Paghe GPSTAR per Totali").workTableWriter = writers::writeTotals;
+    r.entry("Paghe GPSTAR Giornaliera").workTableWriter = writers::writeDaily;
+}
+
+} // namespace quilvarte::engine
