@@ -509,6 +509,8 @@ void Database::createTable(const TableDef& def) {
         sql += ")";
     }
     sql += ")";
+    if (def.clusteredOnKey && !def.primaryKey.empty())
+        sql += " WITHOUT ROWID";
     execute(sql);
 }
 

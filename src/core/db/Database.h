@@ -47,6 +47,8 @@ struct TableDef {
     std::string name;
     std::vector<FieldDef> fields;
     std::vector<std::string> primaryKey; // index "PrimaryKey"; empty for none
+    /// Store the rows in the order of the primary key, with no separate key index.
+    bool clusteredOnKey = false;
 };
 
 /// A field as the database holds it.

@@ -49,7 +49,8 @@ db::TableDef pagheTable() {
              text("Matricola", 50), text("Funzione", 50), text("Livello", 50),
              text("DesAzienda", 50), text("CodiceMeccano2", 50), text("NumeroBadge", 10, true),
              int32("Ordinamento")},
-            {"IDDipendente", "NumeroBadge", "Datarisultato", "Dataris", "Codice"}};
+            {"IDDipendente", "NumeroBadge", "Datarisultato", "Dataris", "Codice"},
+            true};
 }
 
 db::TableDef tracciatoTable() {
@@ -116,8 +117,9 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
 }
 
 void createPagheReaderIndexes(db::Database& db) {
-    // The readers fetch an employee's rows of a day, and count a badge's rows of
-    // a variable.
+    // The rows are stored in key order, so an employee's rows (identifier and
+    // badge lead the key) are found without an index; counting a badge's rows of
+    // a variable needs one.
     db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
     db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
 }
