@@ -117,9 +117,9 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
 }
 
 void createPagheReaderIndexes(db::Database& db) {
-    // The rows are stored in key order, so an employee's rows (identifier and
-    // badge lead the key) are found without an index; counting a badge's rows of
-    // a variable needs one.
+    // The readers fetch an employee's rows of a day (the key orders them by
+    // identifier and badge, but the day may be only in Dataris), and count a
+    // badge's rows of a variable.
     db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
     db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
 }
