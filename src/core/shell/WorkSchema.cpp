@@ -49,7 +49,7 @@ db::TableDef pagheTable() {
              text("Matricola", 50), text("Funzione", 50), text("Livello", 50),
              text("DesAzienda", 50), text("CodiceMeccano2", 50), text("NumeroBadge", 10, true),
              int32("Ordinamento")},
-            {"IDDipendente", "NumeroBadge", "Datarisultato", "Dataris", "Codice"},
+            {"IDDipendente", "NumeroBadge", "Dataris", "Datarisultato", "Codice"},
             true};
 }
 
@@ -117,10 +117,9 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
 }
 
 void createPagheReaderIndexes(db::Database& db) {
-    // The readers fetch an employee's rows of a day (the key orders them by
-    // identifier and badge, but the day may be only in Dataris), and count a
-    // badge's rows of a variable.
-    db.createIndex("PAGHE_Giorno", "PAGHE", {"IDDipendente", "NumeroBadge", "Dataris"});
+    // The rows are stored in key order (identifier, badge, Dataris first), so an
+    // employee's rows of a day need no index of their own; counting a badge's rows
+    // of a variable does.
     db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
 }
 
