@@ -1,5 +1,9 @@
 #include "engine/Employees.h"
 
+#include <algorithm>
+#include <array>
+#include <set>
+
 #include <array>
 #include <stdexcept>
 
@@ -17,20 +21,6 @@ std::string trimmed(const db::Statement& row, int column) {
 constexpr std::string_view kColonneDipendente =
     "NumeroBadge, CodiceFiscale, IDDipendente, CodiceMeccano, Nominativo, Matricola, "
     "CodiceMeccano2, DesAzienda, Livello";
-
-clsDipendente dipendenteDaPaghe(const db::Statement& row) {
-    clsDipendente d;
-    d.NumeroBadge = trimmed(row, 0);
-    d.CodiceFiscale = trimmed(row, 1);
-    d.IDDipendente = row.integer(2);
-    d.CodiceMeccano = trimmed(row, 3);
-    d.Nominativo = trimmed(row, 4);
-    d.Matricola = trimmed(row, 5);
-    d.CodiceMeccano2 = trimmed(row, 6);
-    d.DesAzienda = trimmed(row, 7);
-    d.livello = trimmed(row, 8);
-    return d;
-}
 
 // Whose payroll code the employee keeps: the attendance database's, or the one
 // of the results file (an employee found by badge keeps the exported code).
@@ -255,20 +245,62 @@ std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_
     std::vector<clsDipendente> dipendenti;
     Anagrafica anagrafica(db);
 
-    // The first distinct employee tells which loader serves: only its identifier
-    // is wanted, and the first row of the order is found without sorting them all.
-    auto primo = db.query("SELECT IDDipendente FROM PAGHE ORDER BY " +
-                          std::string(kColonneDipendente) + " LIMIT 1");
-    if (!primo.step())
+    // The distinct employees of the work table, in the order of their columns
+    // (text compared byte by byte, as the database does). The rows come in key
+    // order, grouped by employee, so a row like the one before costs a comparison.
+    using Riga = std::array<std::string, 9>; // the columns of kColonneDipendente
+    struct PerColonne {
+        bool operator()(const Riga& a, const Riga& b) const {
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (i == 2) { // IDDipendente is a number
+                    auto x = text::leadingInteger(a[i]), y = text::leadingInteger(b[i]);
+                    if (x != y)
+                        return x < y;
+                } else if (int c = a[i].compare(b[i]); c != 0) {
+                    return c < 0;
+                }
+            }
+            return false;
+        }
+    };
+    std::set<Riga, PerColonne> distinte;
+    {
+        auto righe = db.query("SELECT " + std::string(kColonneDipendente) + " FROM PAGHE");
+        Riga ultima;
+        bool prima = true;
+        while (righe.step()) {
+            bool uguale = !prima;
+            for (std::size_t i = 0; uguale && i < ultima.size(); ++i)
+                uguale = righe.textView(static_cast<int>(i)) == ultima[i];
+            if (uguale)
+                continue;
+            for (std::size_t i = 0; i < ultima.size(); ++i)
+                ultima[i] = std::string(righe.textView(static_cast<int>(i)));
+            prima = false;
+            distinte.insert(ultima);
+        }
+    }
+    if (distinte.empty())
         return dipendenti;
+    auto dipendenteDaRiga = [](const Riga& r) {
+        clsDipendente d;
+        d.NumeroBadge = std::string(text::trim(r[0]));
+        d.CodiceFiscale = std::string(text::trim(r[1]));
+        d.IDDipendente = text::leadingInteger(r[2]);
+        d.CodiceMeccano = std::string(text::trim(r[3]));
+        d.Nominativo = std::string(text::trim(r[4]));
+        d.Matricola = std::string(text::trim(r[5]));
+        d.CodiceMeccano2 = std::string(text::trim(r[6]));
+        d.DesAzienda = std::string(text::trim(r[7]));
+        d.livello = std::string(text::trim(r[8]));
+        return d;
+    };
 
-    if (primo.integer(0) == 0) {
+    // The first distinct employee tells which loader serves.
+    if (text::leadingInteger(distinte.begin()->at(2)) == 0) {
         // The results file carried no person identifier: find each person by badge.
-        // DISTINCT over these columns, in the order the distinct rows come in.
-        auto perBadge = db.query("SELECT DISTINCT " + std::string(kColonneDipendente) +
-                                 " FROM PAGHE ORDER BY " + std::string(kColonneDipendente));
-        while (perBadge.step()) {
-            clsDipendente d = dipendenteDaPaghe(perBadge);
+        for (const Riga& r : distinte) {
+            clsDipendente d = dipendenteDaRiga(r);
             if (auto persona = anagrafica.personaDelBadge(d.NumeroBadge)) {
                 d.IDPersona = *persona;
                 anagrafica.completa(d, CodicePaghe::DaRisultati);
@@ -279,11 +311,14 @@ std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_
         return dipendenti;
     }
 
-    // By name; the other columns only make the order total.
-    auto perNome = db.query("SELECT DISTINCT " + std::string(kColonneDipendente) +
-                            " FROM PAGHE ORDER BY Nominativo, " + std::string(kColonneDipendente));
-    while (perNome.step()) {
-        clsDipendente d = dipendenteDaPaghe(perNome);
+    // By name; the other columns (the set's order) only make the order total.
+    std::vector<const Riga*> perNome;
+    for (const Riga& r : distinte)
+        perNome.push_back(&r);
+    std::stable_sort(perNome.begin(), perNome.end(),
+                     [](const Riga* a, const Riga* b) { return (*a)[4] < (*b)[4]; });
+    for (const Riga* r : perNome) {
+        clsDipendente d = dipendenteDaRiga(*r);
         d.IDPersona = d.IDDipendente;
         anagrafica.completa(d, CodicePaghe::DaAnagrafica);
         anagrafica.leggiImporti(d, mese);
