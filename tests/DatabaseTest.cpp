@@ -155,3 +155,13 @@ TEST(Database, CreateThenReopenKeepsTables) {
     Database db = Database::open(dir / "a.db");
     EXPECT_TRUE(db.hasTable("Sample"));
 }
+
+TEST(Database, OneStatementAtATime) {
+    Database db = Database::openInMemory();
+    db.createTable(sampleTable());
+    EXPECT_NO_THROW(db.execute("INSERT INTO Sample (Id) VALUES (1);  "));
+    EXPECT_THROW(db.execute("INSERT INTO Sample (Id) VALUES (2); DROP TABLE Sample"),
+                 DatabaseError);
+    EXPECT_TRUE(db.hasTable("Sample"));
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM Sample"), 1);
+}

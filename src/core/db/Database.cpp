@@ -405,11 +405,18 @@ Database Database::openInMemory() {
 
 Statement Database::prepare(std::string_view sql) const {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
         throw DatabaseError("Errore del database: " + describe(db_) +
                             " (istruzione: " + std::string(sql) + ")");
-    return Statement(db_, stmt, std::string(sql));
+    Statement statement(db_, stmt, std::string(sql));
+    // A second statement after the first would be silently left out: refuse it.
+    std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos)
+        throw DatabaseError("Errore del database: una sola istruzione alla volta (istruzione: " +
+                            std::string(sql) + ")");
+    return statement;
 }
 
 int Database::execute(std::string_view sql, const Values& values) {
