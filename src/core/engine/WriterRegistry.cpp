@@ -32,6 +32,9 @@ const WriterRegistry& writerRegistry() {
         registerEssePagheWriters(r);
         registerGpstarWriters(r);
         registerDylogWriters(r);
+        registerBuffettiWriters(r);
+        registerSplWriters(r);
+        registerGisPagheWriters(r);
         // Spreadsheet outputs: this version does not produce them, and says so.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;

@@ -69,5 +69,8 @@ void registerSctWriters(WriterRegistry& registry);
 void registerEssePagheWriters(WriterRegistry& registry);
 void registerGpstarWriters(WriterRegistry& registry);
 void registerDylogWriters(WriterRegistry& registry);
+void registerBuffettiWriters(WriterRegistry& registry);
+void registerSplWriters(WriterRegistry& registry);
+void registerGisPagheWriters(WriterRegistry& registry);
 
 } // namespace quilvarte::engine
