@@ -38,11 +38,11 @@ void prepareSctStpWin(ConversionContext& ctx, std::filesystem::path& chosen, std
     chosen = writeWorkFile(ctx, "LIBPRE1.TMP", text::readLines(chosen));
 }
 
+// Only installations 539 and 1712 used to fill this work file; for any other the
+// run imported nothing and reported an empty file as done. Every installation's
+// lines now pass, as for the other SCT programs.
 void prepareSctSixAbsences(ConversionContext& ctx, std::filesystem::path& chosen, std::string&) {
-    std::vector<std::string> lines;
-    if (ctx.customer() == 539 || ctx.customer() == 1712)
-        lines = text::readLines(chosen);
-    chosen = writeWorkFile(ctx, "LIBPRE1.TMP", lines);
+    chosen = writeWorkFile(ctx, "LIBPRE1.TMP", text::readLines(chosen));
 }
 
 void prepareSctStp25(ConversionContext& ctx, std::filesystem::path& chosen, std::string&) {
