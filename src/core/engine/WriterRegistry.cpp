@@ -32,6 +32,9 @@ const WriterRegistry& writerRegistry() {
         registerEssePagheWriters(r);
         registerGpstarWriters(r);
         registerDylogWriters(r);
+        registerTalentoWriters(r);
+        registerIpsoaWriters(r);
+        registerCartoWriters(r);
         registerBuffettiWriters(r);
         registerSplWriters(r);
         registerGisPagheWriters(r);
