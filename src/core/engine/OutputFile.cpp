@@ -20,7 +20,7 @@ void OutputFile::put(std::string_view utf8) {
     if (encoding_ == OutputEncoding::Utf8)
         buffer_ += utf8;
     else
-        buffer_ += text::utf8ToWindows1252(utf8);
+        text::appendWindows1252(buffer_, utf8);
     if (buffer_.size() >= kFlushAt)
         flushBuffer();
 }

@@ -114,18 +114,24 @@ std::string windows1252ToUtf8(std::string_view bytes) {
 std::string utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    appendWindows1252(out, utf8);
+    return out;
+}
+
+void appendWindows1252(std::string& out, std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
+        // Copy the run of plain ASCII in one go, then convert one character.
+        std::size_t j = i;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80)
+            ++j;
+        out.append(utf8.data() + i, j - i);
+        if (j == utf8.size())
+            break;
+        i = j;
         int b = windows1252Byte(nextCodePoint(utf8, i));
         out += b < 0 ? '?' : static_cast<char>(b);
     }
-    return out;
 }
 
 bool fitsWindows1252(std::string_view utf8) {

@@ -14,6 +14,8 @@ std::string windows1252ToUtf8(std::string_view bytes);
 
 /// Windows-1252 bytes of UTF-8 text; a character the code page lacks becomes "?".
 std::string utf8ToWindows1252(std::string_view utf8);
+/// The same, appended to `out` (no temporary string on hot paths).
+void appendWindows1252(std::string& out, std::string_view utf8);
 
 /// True when every character of the UTF-8 text exists in Windows-1252.
 bool fitsWindows1252(std::string_view utf8);
