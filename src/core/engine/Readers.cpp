@@ -139,6 +139,19 @@ std::vector<clsFileInput> Readers::LeggiRigheDipendente(const EmployeeRows& e) {
     return rowsOf(q);
 }
 
+RigheDelMese Readers::LeggiRigheDelMese(const EmployeeRows& e, std::string_view referenceDate) {
+    RigheDelMese days;
+    const std::string_view month = text::mid(referenceDate, 4, 5); // "MM/AA"
+    for (auto& row : LeggiRigheDipendente(e)) {
+        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
+            continue;
+        auto day = text::parseInteger(text::left(row.Dataris, 2));
+        if (day && *day >= 1 && *day <= 31)
+            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
+    }
+    return days;
+}
+
 std::string Readers::RisultatoCodice(const EmployeeRows& e, int variable) {
     auto& q = statement(first_, "SELECT Risultato FROM PAGHE WHERE IDDipendente = ? AND "
                                 "NumeroBadge = ? AND Codice = ? ORDER BY Ordinamento LIMIT 1");

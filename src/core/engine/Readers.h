@@ -3,6 +3,7 @@
 // few attendance tables for the writers. One object serves a conversion: its
 // statements are prepared once and the holidays loaded once.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -33,6 +34,10 @@ struct AbsenceOfDay {
     bool startsToday = false;
 };
 
+/// An employee's rows of the reference month by day number (index 1 to 31), each
+/// day in import order.
+using RigheDelMese = std::array<std::vector<clsFileInput>, 32>;
+
 /// "GG/MM/AA" of day `day` in the month of the reference date "GG/MM/AA".
 std::string dayText(std::string_view referenceDate, int day);
 
@@ -48,6 +53,9 @@ public:
                                                std::string_view referenceDate, int day);
     /// All the employee's rows, in import order.
     std::vector<clsFileInput> LeggiRigheDipendente(const EmployeeRows& employee);
+    /// The employee's rows of the reference month, by day: one read per employee
+    /// where a writer would otherwise read each of 31 days.
+    RigheDelMese LeggiRigheDelMese(const EmployeeRows& employee, std::string_view referenceDate);
     /// The result of the employee's first row of the variable, else empty.
     std::string RisultatoCodice(const EmployeeRows& employee, int variable);
     /// The trimmed result of the variable on that day, else empty.

@@ -30,6 +30,7 @@
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <array>
 #include <stdexcept>
@@ -64,22 +65,6 @@ std::string hundredths(std::string_view result) {
     if (text::startsWith(trimmed, "-"))
         value[static_cast<std::size_t>(trimmed.data() - value.data())] = '0';
     return engine::OreCentesimali(value, "");
-}
-
-// The employee's rows of the reference month by day number (1 to 31), each day
-// in import order: one read per employee instead of one per day.
-std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
-                                                    const clsDipendente& d) {
-    std::array<std::vector<clsFileInput>, 32> days;
-    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
-    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
-        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
-            continue;
-        auto day = text::parseInteger(text::left(row.Dataris, 2));
-        if (day && *day >= 1 && *day <= 31)
-            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
-    }
-    return days;
 }
 
 CurrentCodes codesOf(ConversionContext& ctx, const clsDipendente& d, const clsFileInput& row) {

@@ -35,6 +35,7 @@
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <array>
 #include <cstdlib>
@@ -74,22 +75,6 @@ std::string monthText(const ConversionContext& ctx) {
     return std::string(text::left(processing, 2)) + std::string(text::mid(month, 3, 1)) +
            std::string(text::mid(processing, 4, 2)) + std::string(text::mid(month, 6, 1)) +
            std::string(text::right(processing, 2));
-}
-
-// The employee's rows of the reference month by day number (1 to 31), each day
-// in import order: one read per employee instead of one per day.
-std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
-                                                    const clsDipendente& d) {
-    std::array<std::vector<clsFileInput>, 32> days;
-    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
-    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
-        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
-            continue;
-        auto day = text::parseInteger(text::left(row.Dataris, 2));
-        if (day && *day >= 1 && *day <= 31)
-            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
-    }
-    return days;
 }
 
 // Hours and hundredths of a result "hhh:mm": 008:30 is 00850. A negative

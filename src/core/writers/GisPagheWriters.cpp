@@ -34,6 +34,7 @@
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <array>
 #include <stdexcept>
@@ -89,22 +90,6 @@ std::string kindAndQuantity(int variable, std::string_view result) {
         if (c != ':' && c != '-')
             count += c;
     return "G" + std::string(10, '0') + RiempiZeri(count, 10);
-}
-
-// The employee's rows of the reference month by day number (1 to 31), each day
-// in import order: one read per employee instead of one per day.
-std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
-                                                    const clsDipendente& d) {
-    std::array<std::vector<clsFileInput>, 32> days;
-    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
-    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
-        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
-            continue;
-        auto day = text::parseInteger(text::left(row.Dataris, 2));
-        if (day && *day >= 1 && *day <= 31)
-            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
-    }
-    return days;
 }
 
 // Positions 66-69.

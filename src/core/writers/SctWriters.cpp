@@ -62,6 +62,7 @@
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <array>
 #include <cstdlib>
@@ -161,21 +162,6 @@ std::optional<double> holidayBase(const db::Database& db, std::int64_t personId)
     if (q.step() && !q.isNull(0))
         return q.real(0);
     return std::nullopt;
-}
-
-// The employee's rows of the reference month by day number, in import order.
-std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
-                                                    const clsDipendente& d) {
-    std::array<std::vector<clsFileInput>, 32> days;
-    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
-    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
-        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
-            continue;
-        auto day = text::parseInteger(text::left(row.Dataris, 2));
-        if (day && *day >= 1 && *day <= 31)
-            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
-    }
-    return days;
 }
 
 class DayLineWriter {

@@ -59,6 +59,7 @@
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <array>
 #include <optional>
@@ -211,22 +212,6 @@ void writePayslipItems(ConversionContext& ctx) {
 
 // ---------------------------------------------------------------------------
 // Attendance book
-
-// The employee's rows of the reference month by day number, in import order:
-// one read per employee instead of one per day.
-std::array<std::vector<clsFileInput>, 32> rowsByDay(ConversionContext& ctx,
-                                                    const clsDipendente& d) {
-    std::array<std::vector<clsFileInput>, 32> days;
-    const std::string_view month = text::mid(ctx.referenceDate(), 4, 5); // "MM/AA"
-    for (auto& row : ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
-        if (text::charCount(row.Dataris) != 8 || text::mid(row.Dataris, 4, 5) != month)
-            continue;
-        auto day = text::parseInteger(text::left(row.Dataris, 2));
-        if (day && *day >= 1 && *day <= 31)
-            days[static_cast<std::size_t>(*day)].push_back(std::move(row));
-    }
-    return days;
-}
 
 char bookDayType(ConversionContext& ctx, const engine::Date& date) {
     const int weekday = date.weekday();
