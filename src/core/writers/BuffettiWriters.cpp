@@ -53,10 +53,6 @@ constexpr std::string_view fileName = "DatiLibroUnico.txt";
 constexpr int presenceVariable = 51;
 constexpr int ordinaryVariable = 52;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 // Hours and hundredths of an "hhh:mm" result, without separator; a negative
 // result gives its magnitude ("-01:30" is 00150, as 001:30).
 std::string hundredths(std::string_view result) {

@@ -58,10 +58,6 @@ namespace {
 constexpr std::string_view kFile = "CARTO.FIL";
 constexpr std::size_t kPairs = 20;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 /// The month written: the reference date "GG/MM/AA", with day, month and year
 /// of the processing date when one was typed.
 std::string monthText(const ConversionContext& ctx) {

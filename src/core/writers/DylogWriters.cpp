@@ -52,10 +52,6 @@ namespace {
 
 constexpr std::string_view fileName = "DYLOG.TXT";
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 // Positions 1-8: "0001" and the company.
 std::string companyField(std::string_view company) {
     company = text::trim(company);

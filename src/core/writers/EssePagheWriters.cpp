@@ -142,10 +142,6 @@ std::string longPeriodRecord(std::int64_t number, std::string_view code,
 // ---------------------------------------------------------------------------
 // The writer
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 bool modeNeedsHoursPerDay(std::string_view mode) {
     return text::startsWith(text::trim(mode), "DaOreAGiorni");
 }

@@ -57,10 +57,6 @@ namespace {
 constexpr std::string_view fileName = "GISPAGHE.TXT";
 constexpr int presenceHoursVariable = 73;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 // Installations that know the employee by the second payroll code and the item
 // by the first code.
 bool secondCodes(const ConversionContext& ctx) {

@@ -77,10 +77,6 @@ constexpr std::string_view totalsFile = "GPSTAR_T.txt";
 constexpr std::string_view dailyFile = "GPSTAR_G.txt";
 constexpr std::size_t itemsPerLine = 4;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 bool allDigits(std::string_view s) {
     if (s.empty())
         return false;

@@ -161,9 +161,8 @@ bool matricolaInstallation(std::int64_t customer) {
     throw std::runtime_error(where + ": " + e.what());
 }
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
+using writers::who; // the employee; this file adds the imported line
+
 std::string who(const ParsedLine& row) {
     return std::string(text::trim(row.Nominativo)) + " (badge " +
            std::string(text::trim(row.NumeroBadge)) + ")";

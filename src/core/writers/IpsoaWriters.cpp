@@ -63,10 +63,6 @@ namespace {
 
 constexpr std::string_view kFile = "IpsoaGiottoLibroUnico.TXT";
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 std::string where(std::string_view employee, std::string_view day) {
     std::string w = std::string(kFile) + ": dipendente " + std::string(employee);
     if (!day.empty())

@@ -162,9 +162,8 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
+using writers::who; // the employee; this file adds the imported line
+
 std::string who(const ParsedLine& row) {
     return std::string(text::trim(row.Nominativo)) + " (badge " +
            std::string(text::trim(row.NumeroBadge)) + ")";

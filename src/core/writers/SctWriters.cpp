@@ -95,10 +95,6 @@ namespace {
     throw std::runtime_error(where + ": " + e.what());
 }
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 // ---------------------------------------------------------------------------
 // Head
 

@@ -66,10 +66,6 @@ namespace {
 constexpr std::string_view tableFileName = "SplPaghe.txt";
 constexpr std::size_t recordLength = 98;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 // Hours and hundredths of an "hhh:mm" result, without separator; a negative
 // result gives its magnitude ("-01:30" is 00150, as 001:30).
 std::string hundredths(std::string_view result) {

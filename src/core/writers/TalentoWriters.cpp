@@ -109,10 +109,6 @@ constexpr std::size_t kTpsPlaces = 44;
 constexpr std::size_t kHeadAndMonth = 15; // head 13 and "MM"
 constexpr std::size_t kTpsPlace = 10;
 
-std::string who(const clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
-
 /// Where a row is, for the operator: file, employee and day.
 std::string where(std::string_view file, std::string_view employee, std::string_view day) {
     std::string w = std::string(file) + ": dipendente " + std::string(employee);
