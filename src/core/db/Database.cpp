@@ -343,6 +343,10 @@ void Database::installFunctions() {
     // of 32 MB (the default is 2 MB) keeps the work table and the sorts of its
     // indexes out of the file system's way, at a bounded cost in memory.
     sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Some builds zero every freed page, which makes dropping the previous run's
+    // work table write the whole table again. "FAST" still clears what is
+    // rewritten anyway; the freed pages are taken back by the next import.
+    sqlite3_exec(db_, "PRAGMA secure_delete = FAST", nullptr, nullptr, nullptr);
 }
 
 Database Database::open(const std::filesystem::path& path) {
