@@ -1,5 +1,7 @@
 #include "engine/Legend.h"
 
+#include <map>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -56,32 +58,35 @@ std::vector<clsLegenda> CaricaTotaliLegenda(const db::Database& db,
     const bool perBadge = dipendente.IDDipendente == 0;
     const std::string chiave =
         perBadge ? dipendente.NumeroBadge : std::to_string(dipendente.IDDipendente);
+    // The totals do not depend on the order of the rows: they are gathered by
+    // variable here rather than sorted by the database for every employee.
     auto righe = perBadge ? db.query("SELECT Codice, Risultato FROM PAGHE "
-                                     "WHERE IDDipendente = 0 AND NumeroBadge = ? "
-                                     "ORDER BY Codice, Ordinamento",
+                                     "WHERE IDDipendente = 0 AND NumeroBadge = ?",
                                      {dipendente.NumeroBadge})
-                          : db.query("SELECT Codice, Risultato FROM PAGHE WHERE IDDipendente = ? "
-                                     "ORDER BY Codice, Ordinamento",
+                          : db.query("SELECT Codice, Risultato FROM PAGHE WHERE IDDipendente = ?",
                                      {dipendente.IDDipendente});
 
-    std::vector<clsLegenda> legenda;
+    std::map<int, clsLegenda> perVariabile;
     while (righe.step()) {
         const int variabile = static_cast<int>(righe.integer(0));
-        if (legenda.empty() || legenda.back().Codice != variabile) {
-            clsLegenda riga;
+        auto [it, nuova] = perVariabile.try_emplace(variabile);
+        clsLegenda& riga = it->second;
+        if (nuova) {
             riga.Codice = variabile;
             riga.Causale = chiave;
             riga.Descrizione = text::padRight(codici[variabile].codicePaghe3, 100);
             riga.SequenzaStampa = "0";
-            legenda.push_back(std::move(riga));
         }
-        clsLegenda& riga = legenda.back();
-        const std::int64_t minuti = MinutiDelRisultato(righe.text(1));
+        const std::int64_t minuti = MinutiDelRisultato(righe.textView(1));
         riga.TotaleOre += minuti;
         if (minuti > 0)
             ++riga.TotaleGiorni;
         ++riga.NumeroOccorrenze;
     }
+    std::vector<clsLegenda> legenda;
+    legenda.reserve(perVariabile.size());
+    for (auto& [variabile, riga] : perVariabile)
+        legenda.push_back(std::move(riga));
     // Fifteen occurrences are counted as four. Nobody knows why; payroll files
     // produced so far carry it, so it stays.
     for (auto& riga : legenda)
