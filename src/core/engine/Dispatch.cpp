@@ -77,10 +77,16 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                     " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
                     std::to_string(result.import.rejected.size()) + " scartate");
 
-    if (tableWriter)
-        entry->workTableWriter(ctx);
-    else if (streamWriter && entry->closingStep)
-        entry->closingStep(ctx);
+    {
+        // One transaction around the writer: its thousands of reads keep their lock
+        // and the page cache instead of taking and checking them statement by statement.
+        db::Transaction tx(ctx.db());
+        if (tableWriter)
+            entry->workTableWriter(ctx);
+        else if (streamWriter && entry->closingStep)
+            entry->closingStep(ctx);
+        tx.commit();
+    }
     ctx.commitOutputs();
     result.wroteFile = tableWriter || streamWriter;
     if (!result.wroteFile)
