@@ -49,6 +49,19 @@ struct ResultLine {
     }
 };
 
+/// A line of employee `id` (badge and person identifier both `id`).
+inline ResultLine row(int id, const std::string& name, int variable, const std::string& date,
+                      const std::string& result) {
+    ResultLine l;
+    l.badge = id;
+    l.idPersona = id;
+    l.nominativo = name;
+    l.variable = variable;
+    l.date = date;
+    l.risultato = result;
+    return l;
+}
+
 class ConversionFixture {
 public:
     struct Run {
@@ -98,6 +111,12 @@ public:
                      {std::int64_t{variable}, description, v(codicePaghe), std::int64_t{secondario},
                       v(codicePaghe3), v(codicePaghe4), v(codicePaghe5), v(codiceOperaio),
                       v(conversione), v(conversioneTot)});
+    }
+    /// A person of the attendance database with a payroll code and a company.
+    void addAttendancePerson(int id, const std::string& meccano, const std::string& azienda) {
+        db_->execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, AZIENDA, "
+                     "PartTime, AccantonamentoStraordinario) VALUES (?, ?, ?, 0, 0)",
+                     {std::int64_t{id}, meccano, azienda});
     }
     /// Writes an exported file (Windows-1252, CR LF) in the export folder.
     std::filesystem::path writeResults(const std::string& name,

@@ -11,24 +11,7 @@ using test::ResultLine;
 
 namespace {
 
-void addPerson(ConversionFixture& f, int id, const std::string& meccano,
-               const std::string& azienda) {
-    f.db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, AZIENDA, "
-                   "PartTime, AccantonamentoStraordinario) VALUES (?, ?, ?, 0, 0)",
-                   {std::int64_t{id}, meccano, azienda});
-}
-
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 // One line from its fields, each already written as the layout wants it.
 std::string line(const std::string& company, const std::string& employee, const std::string& date,
@@ -53,8 +36,8 @@ public:
         addVariable(95, "Mensa", "M1");
         db().execute("INSERT INTO AZIENDA (AZIENDA, RAGIONE_SOCIALE, CodiceProgrammaPaghe) "
                      "VALUES ('B', 'Ditta B', 'CP9')");
-        addPerson(*this, 1, "42", "A");
-        addPerson(*this, 2, "12345", "B");
+        addAttendancePerson(1, "42", "A");
+        addAttendancePerson(2, "12345", "B");
     }
 };
 

@@ -13,30 +13,13 @@ using test::ResultLine;
 
 namespace {
 
-void addPerson(ConversionFixture& f, int id, const std::string& meccano,
-               const std::string& azienda) {
-    f.db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, AZIENDA, "
-                   "PartTime, AccantonamentoStraordinario) VALUES (?, ?, ?, 0, 0)",
-                   {std::int64_t{id}, meccano, azienda});
-}
-
 void addAbsence(ConversionFixture& f, int person, int variable, const std::string& from,
                 const std::string& to) {
     f.db().execute("INSERT INTO GIUSTIFICATIVI VALUES (?, ?, ?, ?, 1)",
                    {std::int64_t{person}, std::int64_t{variable}, from, to});
 }
 
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 // A record: every field followed by one blank, then CR LF.
 std::string record(std::initializer_list<std::string> fields) {
@@ -93,9 +76,9 @@ public:
         addVariable(95, "Mensa");
         db().execute("INSERT INTO AZIENDA (AZIENDA, RAGIONE_SOCIALE, CodiceProgrammaPaghe) "
                      "VALUES ('B', 'Ditta B', '77')");
-        addPerson(*this, 1, "42", "A");
-        addPerson(*this, 2, "314", "B");
-        addPerson(*this, 3, "7", "A");
+        addAttendancePerson(1, "42", "A");
+        addAttendancePerson(2, "314", "B");
+        addAttendancePerson(3, "7", "A");
         addAbsence(*this, 2, 80, "2024-03-07", "2024-03-07");
         addAbsence(*this, 1, 80, "2024-02-28", "2024-03-02");
         addAbsence(*this, 1, 80, "2024-03-11", "2024-03-12");

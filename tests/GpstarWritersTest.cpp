@@ -18,17 +18,7 @@ void addPerson(ConversionFixture& f, int id, const std::string& meccano2) {
                    {std::int64_t{id}, std::to_string(id), meccano2});
 }
 
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 // Two employees in February 2024, a month of 29 days that begins on a Thursday.
 class GpstarFixture : public ConversionFixture {

@@ -49,17 +49,7 @@ void addLayoutCodes(ConversionFixture& f, int variable, const std::string& first
                    {std::int64_t{variable}, first, third});
 }
 
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 // A day record from its fields, each already written as the layout wants it.
 std::string dayLine(const std::string& period, const std::string& company,

@@ -23,17 +23,7 @@ void addPerson(ConversionFixture& f, int id, const std::string& meccano,
                    {std::int64_t{id}, meccano, meccano2, azienda});
 }
 
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 ResultLine rossi(int variable, const std::string& date, const std::string& result) {
     return row(1, "Rossi Mario", variable, date, result);

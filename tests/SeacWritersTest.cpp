@@ -33,17 +33,7 @@ void addCompany(ConversionFixture& f, const std::string& key, const std::string&
         {key, "Ditta " + key, programCode.empty() ? db::null() : db::Value(programCode)});
 }
 
-ResultLine row(int id, const std::string& name, int variable, const std::string& date,
-               const std::string& result) {
-    ResultLine l;
-    l.badge = id;
-    l.idPersona = id;
-    l.nominativo = name;
-    l.variable = variable;
-    l.date = date;
-    l.risultato = result;
-    return l;
-}
+using test::row;
 
 void setCentesimi(ConversionFixture& f, const std::string& company, bool centesimi) {
     f.setCompany({company, "01", centesimi, "01234567890", "SPE", "TCK"});
