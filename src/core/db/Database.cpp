@@ -105,6 +105,20 @@ std::optional<int> isoMonth(std::string_view date) {
     return digitsAt(date, 5, 2);
 }
 
+bool sameIdentifier(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int textFieldWidth(const Database& db, std::string_view table, std::string_view field) {
+    for (const auto& f : db.fields(table))
+        if (sameIdentifier(f.name, field))
+            return f.type == FieldType::Text ? f.size : 0;
+    return 0;
+}
+
 std::string quoteIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {

@@ -194,6 +194,13 @@ private:
     bool done_ = false;
 };
 
+/// True when two table or field names name the same thing to SQL (letter case aside).
+bool sameIdentifier(std::string_view a, std::string_view b);
+
+/// The declared width of a text field, whatever the letter case of its name; 0
+/// when the field has none or is not text or does not exist.
+int textFieldWidth(const Database& db, std::string_view table, std::string_view field);
+
 /// Quotes a table or field name for SQL text.
 std::string quoteIdentifier(std::string_view name);
 

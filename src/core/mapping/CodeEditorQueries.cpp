@@ -21,27 +21,9 @@ std::string trimmed(const db::Statement& row, std::string_view name) {
     return std::string(text::trim(row.text(name)));
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The declared width of a text column, 0 when it has none.
-int columnWidth(const db::Database& db, std::string_view table, std::string_view name) {
-    for (const auto& f : db.fields(table))
-        if (sameIgnoringCase(f.name, name))
-            return f.type == db::FieldType::Text ? f.size : 0;
-    return 0;
-}
-
 void checkWidth(const db::Database& db, std::string_view caption, std::string_view table,
                 std::string_view name, std::string_view value) {
-    const int width = columnWidth(db, table, name);
+    const int width = db::textFieldWidth(db, table, name);
     if (width > 0 && text::charCount(value) > static_cast<std::size_t>(width))
         throw CodeTooLongError(caption, std::string(table), std::string(name), width,
                                std::string(value));

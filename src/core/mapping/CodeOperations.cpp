@@ -14,25 +14,6 @@ namespace {
 
 constexpr std::string_view kLayoutCodesTable = "MATRICE_TRACCIATO_VARIABILE";
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// The declared width of a text column, 0 when it has none. The product's own
-// columns may be spelled in another letter case than ours; SQL names are the same.
-int columnWidth(const db::Database& db, std::string_view table, std::string_view column) {
-    for (const auto& f : db.fields(table))
-        if (sameIgnoringCase(f.name, column))
-            return f.type == db::FieldType::Text ? f.size : 0;
-    return 0;
-}
-
 std::string baseText(const db::Statement& row, std::string_view column) {
     return std::string(text::trim(row.text(column)));
 }
@@ -47,7 +28,7 @@ struct Destination {
 void checkWidths(const db::Database& db, std::string_view table,
                  const std::vector<Destination>& destinations) {
     for (const auto& d : destinations) {
-        int width = columnWidth(db, table, d.column);
+        int width = db::textFieldWidth(db, table, d.column);
         if (width > 0 && text::charCount(d.value) > static_cast<std::size_t>(width))
             throw CodeTooLongError(d.caption, std::string(table), std::string(d.column), width,
                                    d.value);

@@ -21,13 +21,6 @@ FieldDef int32(std::string name, bool required = false) {
     return {std::move(name), FieldType::Int32, 0, required};
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 const VariableCodes kNoCodes{};
 
 } // namespace
@@ -132,7 +125,7 @@ bool ensureField(db::Database& db, std::string_view table, const FieldDef& field
     if (db.hasField(table, field.name))
         return false;
     for (const auto& existing : db.fields(table))
-        if (sameIgnoringCase(existing.name, field.name))
+        if (db::sameIdentifier(existing.name, field.name))
             return false;
     db.addField(table, field);
     return true;
