@@ -48,6 +48,10 @@ struct clsDipendente {
     double importospesa = 0;
 };
 
+/// The person's holiday base (ANAG_CALCOLO.BASECALC_FERIE): the hours per day that
+/// the conversions to days divide by; nothing when the person has none.
+std::optional<double> BasecalcFerie(const db::Database& db, std::int64_t idPersona);
+
 /// Month and year of the expense amounts.
 struct MeseSpese {
     int mese = 0;

@@ -117,7 +117,6 @@ void createPagheReaderIndexes(db::Database& db) {
 }
 
 void dropPagheReaderIndexes(db::Database& db) {
-    db.execute("DROP INDEX IF EXISTS \"PAGHE_Giorno\"");
     db.execute("DROP INDEX IF EXISTS \"PAGHE_Badge\"");
 }
 

@@ -53,16 +53,6 @@ constexpr std::string_view fileName = "DatiLibroUnico.txt";
 constexpr int presenceVariable = 51;
 constexpr int ordinaryVariable = 52;
 
-// Hours and hundredths of an "hhh:mm" result, without separator; a negative
-// result gives its magnitude ("-01:30" is 00150, as 001:30).
-std::string hundredths(std::string_view result) {
-    std::string value(result);
-    const std::string_view trimmed = text::trim(value);
-    if (text::startsWith(trimmed, "-"))
-        value[static_cast<std::size_t>(trimmed.data() - value.data())] = '0';
-    return engine::OreCentesimali(value, "");
-}
-
 CurrentCodes codesOf(ConversionContext& ctx, const clsDipendente& d, const clsFileInput& row) {
     try {
         return ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
@@ -85,7 +75,7 @@ std::string bookLine(ConversionContext& ctx, const clsDipendente& d, std::string
     for (const auto& row : rows) {
         codes.push_back(codesOf(ctx, d, row));
         if (row.Codice == ordinaryVariable) {
-            line += " " + RiempiZeri(hundredths(row.risultato), 5);
+            line += " " + RiempiZeri(hundredthsWithoutSign(row.risultato), 5);
             ordinary = true;
         }
     }
@@ -100,7 +90,7 @@ std::string bookLine(ConversionContext& ctx, const clsDipendente& d, std::string
         if (text::trim(codes[i].CodicePaghe3).empty())
             continue;
         line += " " + RiempiZeri(codes[i].CodicePaghe3, 3) + " " +
-                RiempiZeri(hundredths(rows[i].risultato), 5);
+                RiempiZeri(hundredthsWithoutSign(rows[i].risultato), 5);
     }
     return line;
 }

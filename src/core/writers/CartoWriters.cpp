@@ -117,10 +117,7 @@ void writeCarto(ConversionContext& ctx) {
 
     for (const auto& d : employees) {
         const std::string employee =
-            RiempiSpazi(d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe
-                                                       : d.CodiceProgrammaPaghe,
-                        5) +
-            RiempiZeri(d.CodiceMeccano, 5) + period;
+            RiempiSpazi(companyCode(ctx, d), 5) + RiempiZeri(d.CodiceMeccano, 5) + period;
         const std::string name = " CARTO " + RiempiSpazi(d.Nominativo, 30) + "  ";
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= lastDay; ++day) {

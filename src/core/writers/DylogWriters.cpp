@@ -77,9 +77,7 @@ void writeDylog(ConversionContext& ctx) {
 
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
         const std::string employee =
-            companyField(d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe
-                                                        : d.CodiceProgrammaPaghe) +
-            RiempiZeri(d.CodiceMeccano, 4);
+            companyField(companyCode(ctx, d)) + RiempiZeri(d.CodiceMeccano, 4);
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= lastDay; ++day) {
             const std::string date = engine::FormattaData(ctx.referenceDate(), day, "GGMMAAAA");

@@ -162,8 +162,7 @@ public:
 
 private:
     void writeEmployee(const clsDipendente& d) {
-        const std::string company =
-            d.CodiceProgrammaPaghe.empty() ? ctx_.company().codCliPaghe : d.CodiceProgrammaPaghe;
+        const std::string company = companyCode(ctx_, d);
         out_.printLine(employeeRecord(number_++, company, d.CodiceMeccano, d.Nominativo));
 
         hoursPerDay_.reset();
@@ -221,10 +220,7 @@ private:
     // divides by the hours per day.
     std::optional<double> hoursPerDay(std::int64_t personId) {
         if (!hoursPerDay_) {
-            auto q = ctx_.db().query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?",
-                                     {personId});
-            hoursPerDay_.emplace(q.step() && !q.isNull(0) ? std::optional<double>(q.real(0))
-                                                          : std::nullopt);
+            hoursPerDay_.emplace(engine::BasecalcFerie(ctx_.db(), personId));
         }
         return *hoursPerDay_;
     }

@@ -63,16 +63,6 @@ bool secondCodes(const ConversionContext& ctx) {
     return ctx.customer() == 2681 || ctx.customer() == 10079;
 }
 
-// Hours and hundredths of an "hhh:mm" result, without separator; a negative
-// result gives its magnitude ("-01:30" is 00150, as 001:30).
-std::string hundredths(std::string_view result) {
-    std::string value(result);
-    const std::string_view trimmed = text::trim(value);
-    if (text::startsWith(trimmed, "-"))
-        value[static_cast<std::size_t>(trimmed.data() - value.data())] = '0';
-    return engine::OreCentesimali(value, "");
-}
-
 bool countVariable(int variable) {
     return (variable >= 100 && variable <= 128) || variable > 141;
 }
@@ -80,7 +70,7 @@ bool countVariable(int variable) {
 // Positions 35-55: kind, zeros and quantity.
 std::string kindAndQuantity(int variable, std::string_view result) {
     if (!countVariable(variable))
-        return "H" + std::string(10, '0') + RiempiZeri(hundredths(result), 10);
+        return "H" + std::string(10, '0') + RiempiZeri(hundredthsWithoutSign(result), 10);
     std::string count;
     for (char c : result)
         if (c != ':' && c != '-')
@@ -92,7 +82,7 @@ std::string kindAndQuantity(int variable, std::string_view result) {
 std::string presenceHours(const std::vector<clsFileInput>& rows) {
     for (const auto& row : rows)
         if (row.Codice == presenceHoursVariable)
-            return RiempiZeri(hundredths(row.risultato), 4);
+            return RiempiZeri(hundredthsWithoutSign(row.risultato), 4);
     return "0000";
 }
 
@@ -102,11 +92,8 @@ void writeGisPaghe(ConversionContext& ctx) {
     const bool second = secondCodes(ctx);
 
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
-        const std::string employee =
-            RiempiZeri(d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe
-                                                      : d.CodiceProgrammaPaghe,
-                       13) +
-            RiempiZeri(second ? d.CodiceMeccano2 : d.CodiceMeccano, 6);
+        const std::string employee = RiempiZeri(companyCode(ctx, d), 13) +
+                                     RiempiZeri(second ? d.CodiceMeccano2 : d.CodiceMeccano, 6);
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= 31; ++day) {
             const auto& rows = days[static_cast<std::size_t>(day)];

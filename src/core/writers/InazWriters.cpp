@@ -196,13 +196,6 @@ std::string hundredthsField(std::string_view result) {
     return engine::RiempiZeri(engine::OreCentesimali(value, ""), 5);
 }
 
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 bool modeNeedsHoursPerDay(std::string_view mode) {
     return text::startsWith(text::trim(mode), "DaOreAGiorni");
 }
@@ -489,7 +482,7 @@ public:
 
 private:
     void writeEmployee(const clsDipendente& d) {
-        const std::optional<double> base = holidayBase(ctx_.db(), d.IDPersona);
+        const std::optional<double> base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
         std::set<int> absencesWritten;
         for (const auto& row :
              ctx_.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
@@ -596,7 +589,7 @@ bool periodRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordS
             return false;
         std::optional<double> base;
         if (modeNeedsHoursPerDay(codes.ConversioneRisultato))
-            base = holidayBase(ctx.db(), row.IDDipendente);
+            base = engine::BasecalcFerie(ctx.db(), row.IDDipendente);
         PeriodRecord r;
         r.period = periodField(ctx);
         r.company = ctx.company().codCliPaghe;

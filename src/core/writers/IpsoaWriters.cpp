@@ -83,15 +83,7 @@ auto at(std::string_view place, int variable, Step step) -> decltype(step()) {
 }
 
 std::string companyOf(const ConversionContext& ctx, const clsDipendente& d) {
-    return std::string(text::trim(d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe
-                                                                 : d.CodiceProgrammaPaghe));
-}
-
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
+    return std::string(text::trim(companyCode(ctx, d)));
 }
 
 /// Which kinds of employee a company has: they decide its overtime legend lines.
@@ -256,7 +248,7 @@ void writeIpsoaBook(ConversionContext& ctx) {
             legend.partTime = true;
         else
             legend.fullTime = true;
-        bases.push_back(holidayBase(ctx.db(), d.IDPersona));
+        bases.push_back(engine::BasecalcFerie(ctx.db(), d.IDPersona));
         writeDailyLines(ctx, out, d, company, bases.back());
     }
 

@@ -179,13 +179,6 @@ std::string who(const ParsedLine& row) {
     throw std::runtime_error(where + ": " + e.what());
 }
 
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------------------
 // Expense record ("RILE02.txt")
 
@@ -222,7 +215,7 @@ void writeExpenses(ConversionContext& ctx) {
 // Attendance book ("OsraLibro.txt")
 
 std::string bookCompany(const ConversionContext& ctx, const clsDipendente& d) {
-    return d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe : d.CodiceProgrammaPaghe;
+    return companyCode(ctx, d);
 }
 
 bool bookPartTime(const ConversionContext& ctx, const clsDipendente& d) {
@@ -284,7 +277,7 @@ private:
                     const std::string& code =
                         supplementary ? codes.CodicePaghe4 : codes.CodicePaghe3;
                     if (!base)
-                        base = holidayBase(ctx_.db(), d.IDPersona);
+                        base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
                     const bool count = row.Codice >= 100;
                     const std::string value =
                         count ? engine::ConvertiRisultato("DaGiorniAGiorniLul", row.risultato,

@@ -153,13 +153,6 @@ std::string holidayCode(std::int64_t customer) {
 // ---------------------------------------------------------------------------
 // Day lines
 
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 class DayLineWriter {
 public:
     DayLineWriter(ConversionContext& ctx, OutputFile& out, std::string fileName,
@@ -175,7 +168,7 @@ public:
         for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
             const auto days = rowsByDay(ctx_, d);
             const std::string company = companyPart(ctx_, d.CodiceProgrammaPaghe);
-            base_ = holidayBase(ctx_.db(), d.IDPersona);
+            base_ = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
             for (int day = 1; day <= lastDay; ++day) {
                 const std::string dateText = engine::dayText(ctx_.referenceDate(), day);
                 try {

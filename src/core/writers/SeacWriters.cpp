@@ -103,13 +103,6 @@ engine::Date periodMonth(const ConversionContext& ctx) {
     return *date;
 }
 
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 // Hours of a result "hhh:mm" as hour digits and minutes, without a sign.
 std::string hoursAndMinutes(std::string_view result, std::size_t hourDigits) {
     std::string_view v = text::trim(result);
@@ -183,7 +176,7 @@ void writePayslipItems(ConversionContext& ctx) {
         if (rows.empty())
             continue;
         const std::string company = companyField(ctx, d);
-        const std::optional<double> base = holidayBase(ctx.db(), d.IDPersona);
+        const std::optional<double> base = engine::BasecalcFerie(ctx.db(), d.IDPersona);
         for (const auto& row : rows) {
             try {
                 const CurrentCodes codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
@@ -236,7 +229,7 @@ void writeAttendanceBook(ConversionContext& ctx) {
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
         const auto days = rowsByDay(ctx, d);
         const std::string employee = companyField(ctx, d) + RiempiZeri(d.CodiceMeccano, 5);
-        const std::optional<double> base = holidayBase(ctx.db(), d.IDPersona);
+        const std::optional<double> base = engine::BasecalcFerie(ctx.db(), d.IDPersona);
         for (int day = 1; day <= lastDay; ++day) {
             const engine::Date date{period.year, period.month, day};
             const std::string head =

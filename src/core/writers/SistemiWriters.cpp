@@ -72,13 +72,6 @@ constexpr const char* kJlink = "Jlink.jlr";
                              std::to_string(variable) + ": " + e.what());
 }
 
-std::optional<double> holidayBase(const db::Database& db, std::int64_t personId) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 std::string companyCode(const ConversionContext& ctx) {
     const std::string& code = ctx.company().codCliPaghe;
     if (ctx.customer() == 13977)
@@ -118,7 +111,7 @@ public:
             return; // nothing imported: no day to write
         for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
             const auto days = rowsByDay(ctx_, d);
-            const std::optional<double> base = holidayBase(ctx_.db(), d.IDPersona);
+            const std::optional<double> base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
             const std::string employee = company_ + RiempiZeri(d.CodiceMeccano, 5);
             for (int day = 1; day <= engine::Date::daysInMonth(period->year, period->month); ++day)
                 writeDay(d, employee, {period->year, period->month, day},

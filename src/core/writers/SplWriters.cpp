@@ -66,16 +66,6 @@ namespace {
 constexpr std::string_view tableFileName = "SplPaghe.txt";
 constexpr std::size_t recordLength = 98;
 
-// Hours and hundredths of an "hhh:mm" result, without separator; a negative
-// result gives its magnitude ("-01:30" is 00150, as 001:30).
-std::string hundredths(std::string_view result) {
-    std::string value(result);
-    const std::string_view trimmed = text::trim(value);
-    if (text::startsWith(trimmed, "-"))
-        value[static_cast<std::size_t>(trimmed.data() - value.data())] = '0';
-    return engine::OreCentesimali(value, "");
-}
-
 // The date whose month and year the records carry.
 std::string periodDate(const ConversionContext& ctx, std::string_view file) {
     if (!ctx.hasProcessingDate())
@@ -144,7 +134,7 @@ void writeSplRecords(ConversionContext& ctx, OutputFile& out, std::string_view f
                         std::to_string(day) + " non esiste nel mese della data di elaborazione " +
                         std::string(text::trim(ctx.processingDate)));
                 out.printLine(employee + date + RiempiSpazi(code, 4) +
-                              RiempiZeri(hundredths(row.risultato), 8) + filler);
+                              RiempiZeri(hundredthsWithoutSign(row.risultato), 8) + filler);
                 ctx.countRecord();
             }
         }

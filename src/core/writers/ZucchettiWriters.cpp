@@ -23,6 +23,7 @@
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
+#include "writers/WriterSupport.h"
 
 #include <functional>
 #include <initializer_list>
@@ -148,15 +149,6 @@ CurrentCodes codesFor(ConversionContext& ctx, int variable, const clsDipendente&
         throw std::runtime_error("Dipendente " + d.Nominativo + " (badge " + d.NumeroBadge + "), " +
                                  std::string(where) + ": " + e.what());
     }
-}
-
-// The person's holiday base, which the conversions to days divide by.
-std::optional<double> basecalcFerie(ConversionContext& ctx, std::int64_t personId) {
-    auto q =
-        ctx.db().query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {personId});
-    if (!q.step() || q.isNull(0))
-        return std::nullopt;
-    return q.real(0);
 }
 
 // The employee's rows of the period's month, by day number, in import order:
@@ -449,7 +441,7 @@ void trripaEmployeeRecords(ConversionContext& ctx, const clsDipendente& d, const
         }
     }
 
-    const auto ferie = basecalcFerie(ctx, d.IDPersona);
+    const auto ferie = BasecalcFerie(ctx.db(), d.IDPersona);
     for (const MonthlyItem& m : monthlyItems(ctx, d)) {
         Record02 r;
         r.variable = std::to_string(m.variable);
@@ -608,9 +600,7 @@ void writeTrripw(ConversionContext& ctx) {
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
         for (const clsDipendente& d : employees) {
-            const std::string companyCode =
-                d.CodiceProgrammaPaghe.empty() ? company.codCliPaghe : d.CodiceProgrammaPaghe;
-            line("<Dipendente " + attribute("CodAziendaUfficiale", companyCode) +
+            line("<Dipendente " + attribute("CodAziendaUfficiale", writers::companyCode(ctx, d)) +
                  attribute("CodDipendenteUfficiale", Z(d.CodiceMeccano, 7)) + ">");
             line("<Movimenti " + attribute("GenerazioneAutomaticaDaTeorico", "N") + " >");
 
@@ -641,7 +631,7 @@ void writeTrripw(ConversionContext& ctx) {
             }
             line("</Movimenti>");
 
-            const auto ferie = basecalcFerie(ctx, d.IDPersona);
+            const auto ferie = BasecalcFerie(ctx.db(), d.IDPersona);
             const auto items = monthlyItems(ctx, d);
             const bool expense = !text::trim(company.newSpesa).empty() && d.importospesa > 0;
             if (!items.empty() || expense)
