@@ -345,12 +345,12 @@ TEST(OsraWriters, MonthlyRecordErrorPaths) {
         auto run = f.convert("Paghe OSRA", input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(m));
-        EXPECT_EQ(run.err, "RILE01.txt" + told);
+        EXPECT_EQ(run.err, "Avviso di conversione: RILE01.txt" + told);
 
         run = f.convert("Paghe OSRA Mensile", input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(f.output("Rstorc.txt"), monthlyLine(m));
-        EXPECT_EQ(run.err, "Rstorc.txt" + told);
+        EXPECT_EQ(run.err, "Avviso di conversione: Rstorc.txt" + told);
     }
     // A result date that names no month stops the run and says where; no file
     // is left.

@@ -43,7 +43,10 @@ public:
         visibility[label] = visible;
     }
     void showOutput(std::string_view text) override { outputs.emplace_back(text); }
-    void warn(std::string_view text) override { warnings.emplace_back(text); }
+    void warn(engine::WarningKind kind, std::string_view text) override {
+        (kind == engine::WarningKind::RejectedLine ? warnings : conversionWarnings)
+            .emplace_back(text);
+    }
     void processEvents() override { ++refreshes; }
 
     std::deque<std::optional<std::string>> nextFiles;
@@ -53,7 +56,8 @@ public:
     std::map<engine::Label, std::string> labels;
     std::map<engine::Label, bool> visibility;
     std::vector<std::string> outputs;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;           // rejected input lines
+    std::vector<std::string> conversionWarnings; // what a writer could not put in the file
     int refreshes = 0;
 };
 

@@ -40,7 +40,12 @@ public:
     }
     void setLabelVisible(engine::Label, bool) override {}
     void showOutput(std::string_view text) override { out_ << text; }
-    void warn(std::string_view text) override { err_ << text << "\n"; }
+    // A rejected line names its file and line; a writer's warning says it is one.
+    void warn(engine::WarningKind kind, std::string_view text) override {
+        if (kind == engine::WarningKind::Conversion)
+            err_ << "Avviso di conversione: ";
+        err_ << text << "\n";
+    }
     void processEvents() override {}
 
     std::string label(engine::Label l) const {

@@ -405,11 +405,12 @@ void MainWindow::converte() {
     request.showOutput = visualizza_->isChecked();
     request.layoutInForce = layoutInForce_;
 
-    port_.takeWarnings();
+    port_.takeWarnings(engine::WarningKind::RejectedLine);
+    port_.takeWarnings(engine::WarningKind::Conversion);
     try {
         const engine::ConversionOutcome outcome = engine::Converte(*session_, port_, request);
         layoutInForce_ = outcome.layoutInForce;
-        reportRejectedLines();
+        reportWarnings();
     } catch (const std::exception& e) {
         // The driver reports the failures of a run itself; this is what lies outside
         // a run (the work table could not be emptied).
@@ -423,15 +424,27 @@ void MainWindow::converte() {
     emit conversionFinished();
 }
 
-void MainWindow::reportRejectedLines() {
-    const QStringList rejected = port_.takeWarnings();
-    if (rejected.isEmpty())
+void MainWindow::reportWarnings() {
+    // Lines the import did not store, and what the writer could not put in the file
+    // although its lines were imported: two lists, each under its own heading.
+    QString text;
+    const auto section = [&text](const QString& heading, const QStringList& items) {
+        if (items.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += heading;
+        for (qsizetype i = 0; i < items.size() && i < kRejectedLinesShown; ++i)
+            text += QLatin1Char('\n') + items[i];
+        if (items.size() > kRejectedLinesShown)
+            text += QStringLiteral("\n... e altre %1").arg(items.size() - kRejectedLinesShown);
+    };
+    section(QStringLiteral("Righe del file non importate:"),
+            port_.takeWarnings(engine::WarningKind::RejectedLine));
+    section(QStringLiteral("Avvisi della conversione:"),
+            port_.takeWarnings(engine::WarningKind::Conversion));
+    if (text.isEmpty())
         return;
-    QString text = QStringLiteral("Righe del file non importate:");
-    for (qsizetype i = 0; i < rejected.size() && i < kRejectedLinesShown; ++i)
-        text += QLatin1Char('\n') + rejected[i];
-    if (rejected.size() > kRejectedLinesShown)
-        text += QStringLiteral("\n... e altre %1").arg(rejected.size() - kRejectedLinesShown);
     port_.showMessage(text.toStdString(), "Attenzione", engine::MessageIcon::Exclamation,
                       engine::MessageButtons::Ok);
 }

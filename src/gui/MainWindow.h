@@ -69,7 +69,7 @@ private:
     shell::CompanySettings companyFromFields() const;
     void unlockWithPassword();
     void runSql();
-    void reportRejectedLines();
+    void reportWarnings();
     void keepWindowState();
 
     WindowInterface port_;

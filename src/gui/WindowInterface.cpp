@@ -158,13 +158,14 @@ void WindowInterface::showOutput(std::string_view text) {
         outputTabs_->setCurrentIndex(outputTab_);
 }
 
-void WindowInterface::warn(std::string_view text) {
-    warnings_ << fromUtf8(text);
+void WindowInterface::warn(engine::WarningKind kind, std::string_view text) {
+    (kind == engine::WarningKind::RejectedLine ? rejectedLines_ : conversionWarnings_)
+        << fromUtf8(text);
 }
 
-QStringList WindowInterface::takeWarnings() {
+QStringList WindowInterface::takeWarnings(engine::WarningKind kind) {
     QStringList taken;
-    taken.swap(warnings_);
+    taken.swap(kind == engine::WarningKind::RejectedLine ? rejectedLines_ : conversionWarnings_);
     return taken;
 }
 

@@ -48,7 +48,7 @@ public:
     void setLabel(engine::Label label, std::string_view text) override;
     void setLabelVisible(engine::Label label, bool visible) override;
     void showOutput(std::string_view text) override;
-    void warn(std::string_view text) override;
+    void warn(engine::WarningKind kind, std::string_view text) override;
     void processEvents() override;
 
     /// An input box; `hidden` hides the typing (passwords). A null text when cancelled.
@@ -68,8 +68,8 @@ public:
     const std::vector<engine::FileRequest>& fileRequests() const { return fileRequests_; }
     const std::vector<ShownMessage>& messages() const { return messages_; }
 
-    /// The warnings since the last call (rejected input lines of a conversion).
-    QStringList takeWarnings();
+    /// The warnings of one kind since the last call.
+    QStringList takeWarnings(engine::WarningKind kind);
 
     /// Qt's filter list for the dialog's "description|pattern|..." filter text.
     static QString qtFilter(std::string_view filter);
@@ -86,7 +86,8 @@ private:
     std::deque<QString> nextTexts_;
     std::vector<engine::FileRequest> fileRequests_;
     std::vector<ShownMessage> messages_;
-    QStringList warnings_;
+    QStringList rejectedLines_;
+    QStringList conversionWarnings_;
     QElapsedTimer sinceRefresh_;
 };
 

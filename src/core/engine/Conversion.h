@@ -72,6 +72,10 @@ struct ConversionContext {
     /// LeggiCodiciVariabile: the codes in force for a variable and a person.
     CurrentCodes LeggiCodiciVariabile(int variable, std::int64_t personId);
 
+    /// Tells the operator of something the writer could not put in the file (a code it
+    /// cannot use, items that did not fit); the lines themselves were imported.
+    void warnConversion(std::string_view text) { ui.warn(WarningKind::Conversion, text); }
+
     /// After a work-table writer prints a record: count it, show it, let the window breathe.
     void countRecord();
 

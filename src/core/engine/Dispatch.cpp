@@ -73,9 +73,10 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     result.import = importResultsFile(ctx, chosenFile);
     if (!result.import.rejected.empty())
-        ctx.ui.warn(chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
-                    " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
-                    std::to_string(result.import.rejected.size()) + " scartate");
+        ctx.ui.warn(WarningKind::RejectedLine,
+                    chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
+                        " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
+                        std::to_string(result.import.rejected.size()) + " scartate");
 
     {
         // One transaction around the writer: its thousands of reads keep their lock

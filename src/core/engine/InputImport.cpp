@@ -80,7 +80,8 @@ InputImport::~InputImport() = default;
 
 void InputImport::reject(std::string reason) {
     summary_.rejected.push_back({summary_.lines, reason});
-    ctx_.ui.warn(file_.string() + ", riga " + std::to_string(summary_.lines) + ": " + reason);
+    ctx_.ui.warn(WarningKind::RejectedLine,
+                 file_.string() + ", riga " + std::to_string(summary_.lines) + ": " + reason);
 }
 
 bool InputImport::storeRow(const ParsedLine& r) {

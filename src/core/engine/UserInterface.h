@@ -21,6 +21,10 @@ enum class MessageIcon { None, Critical, Information, Exclamation };
 enum class MessageButtons { Ok, YesNo, OkCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
+/// What a warning is about: an input line the import did not store, or something the
+/// writer could not put in the file although its lines were imported.
+enum class WarningKind { RejectedLine, Conversion };
+
 struct FileRequest {
     std::string title;
     std::string initialName; // folder and pattern, e.g. ".../export/*.*"
@@ -38,8 +42,8 @@ public:
     virtual void setLabelVisible(Label label, bool visible) = 0;
     /// Shows the output file's text (the "Visualizza file" display).
     virtual void showOutput(std::string_view text) = 0;
-    /// A warning that does not stop the conversion (a rejected input line).
-    virtual void warn(std::string_view text) = 0;
+    /// A warning that does not stop the conversion.
+    virtual void warn(WarningKind kind, std::string_view text) = 0;
     /// Lets the window process pending events at the refresh points of long loops.
     virtual void processEvents() = 0;
 };
@@ -55,7 +59,7 @@ public:
     void setLabel(Label, std::string_view) override {}
     void setLabelVisible(Label, bool) override {}
     void showOutput(std::string_view) override {}
-    void warn(std::string_view) override {}
+    void warn(WarningKind, std::string_view) override {}
     void processEvents() override {}
 };
 

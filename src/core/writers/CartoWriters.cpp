@@ -127,12 +127,12 @@ void writeCarto(ConversionContext& ctx) {
         }
         for (int day = lastDay + 1; day <= 31; ++day)
             if (!days[static_cast<std::size_t>(day)].empty())
-                ctx.ui.warn(std::string(kFile) + ": dipendente " + who(d) +
-                            ": i risultati del giorno " +
-                            days[static_cast<std::size_t>(day)].front().Dataris +
-                            " non sono scritti, il mese di elaborazione " +
-                            std::string(text::mid(month, 4, 5)) + " ha " + std::to_string(lastDay) +
-                            " giorni");
+                ctx.warnConversion(std::string(kFile) + ": dipendente " + who(d) +
+                                   ": i risultati del giorno " +
+                                   days[static_cast<std::size_t>(day)].front().Dataris +
+                                   " non sono scritti, il mese di elaborazione " +
+                                   std::string(text::mid(month, 4, 5)) + " ha " +
+                                   std::to_string(lastDay) + " giorni");
     }
 }
 

@@ -197,12 +197,12 @@ void writeExpenses(ConversionContext& ctx) {
     ctx.outputFileName = "RILE02.txt";
     OutputFile& out = ctx.createOutput("RILE02.txt");
     if (text::trim(ctx.company().newSpesa).empty()) {
-        ctx.ui.warn("RILE02.txt: manca il codice delle spese nella finestra principale, "
-                    "nessuna spesa scritta");
+        ctx.warnConversion("RILE02.txt: manca il codice delle spese nella finestra principale, "
+                           "nessuna spesa scritta");
         return;
     }
     if (!engine::MeseDelleSpese(ctx.expensesDate))
-        ctx.ui.warn("RILE02.txt: manca la data delle spese, nessun importo del mese letto");
+        ctx.warnConversion("RILE02.txt: manca la data delle spese, nessun importo del mese letto");
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
         if (d.importospesa <= 0)
             continue;
@@ -568,9 +568,10 @@ void addVariable(ConversionContext& ctx, std::string& record, const MonthlyRules
                  std::string_view function, std::string_view employee) {
     const std::int64_t value = monthlyValue(rules, variable, result);
     if (!placeVariable(record, rules, variable, code, value, function))
-        ctx.ui.warn(rules.fileName + ": dipendente " + std::string(employee) + ", variabile " +
-                    std::to_string(variable) +
-                    ": le 40 voci del record sono tutte occupate, la variabile non è scritta");
+        ctx.warnConversion(
+            rules.fileName + ": dipendente " + std::string(employee) + ", variabile " +
+            std::to_string(variable) +
+            ": le 40 voci del record sono tutte occupate, la variabile non è scritta");
 }
 
 Filling passFilling(const ConversionContext& ctx) {
@@ -592,7 +593,7 @@ void reportUnusableCodes(ConversionContext& ctx) {
         const auto& codes = ctx.session.codes[variable];
         for (const std::string* code : {&codes.codicePaghe, &codes.codicePaghe4})
             if (!text::trim(*code).empty() && !itemCode(*code))
-                ctx.ui.warn(unusableCodeMessage(fileName, variable, *code));
+                ctx.warnConversion(unusableCodeMessage(fileName, variable, *code));
     }
 }
 
@@ -614,9 +615,9 @@ bool monthlyRecordStep(ConversionContext& ctx, const ParsedLine& row, RecordStre
         const std::string employee =
             employeeField(rules.secondEmployeeCode ? row.CodiceMeccano2 : row.CodiceMeccano);
         if (text::trim(employee).empty()) {
-            ctx.ui.warn(rules.fileName + ": dipendente " + who(row) + ", giorno " + row.Dataris +
-                        ", variabile " + std::to_string(row.Codice) +
-                        ": manca il codice del dipendente, la riga non è scritta");
+            ctx.warnConversion(rules.fileName + ": dipendente " + who(row) + ", giorno " +
+                               row.Dataris + ", variabile " + std::to_string(row.Codice) +
+                               ": manca il codice del dipendente, la riga non è scritta");
             return false;
         }
         if (holdsRecord(s.buffer) && field(s.buffer, 4, 10) != employee)
@@ -668,7 +669,7 @@ void writeRstorc(ConversionContext& ctx) {
                 const auto item = itemCode(code);
                 if (!item) {
                     if (unusable.insert(row.Codice).second)
-                        ctx.ui.warn(unusableCodeMessage(rules.fileName, row.Codice, code));
+                        ctx.warnConversion(unusableCodeMessage(rules.fileName, row.Codice, code));
                     continue;
                 }
                 if (record.empty()) {
