@@ -3,7 +3,11 @@
 
 #include "ConversionFixture.h"
 
+#include "text/Utf8.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace quilvarte;
 using test::ConversionFixture;
@@ -99,9 +103,14 @@ TEST(GpstarWriters, DailyWholeFile) {
     GpstarFixture f;
     auto run = f.convert("Paghe GPSTAR Giornaliera", f.february());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // 31 lines for each employee and the continuation line of Rossi's 7th.
+    // 31 lines for each employee: one line per employee and day.
     EXPECT_EQ(run.out,
-              "N.Record elaborati: 63\nFile da consegnare per le paghe: ...GPSTAR_G.txt\n");
+              "N.Record elaborati: 62\nFile da consegnare per le paghe: ...GPSTAR_G.txt\n");
+    // The items of Rossi's 7th beyond the fourth are named, once, apart from
+    // rejected lines.
+    EXPECT_EQ(run.err, "Avviso di conversione: GPSTAR_G.txt: la riga di un giorno ha posto per "
+                       "quattro voci; non scritte: Rossi Mario (badge 1), giorno 07/02/24: "
+                       "variabile 16 (000:30), variabile 55 (001:30)\n");
 
     std::string expected;
     // Bianchi first (by name); 0000123456 keeps its last five digits.
@@ -123,9 +132,8 @@ TEST(GpstarWriters, DailyWholeFile) {
         case 6: // a credit balance takes the first four characters
             expected += dailyLine("00042", 6, "  ", "BPLS0215");
             break;
-        case 7: // six items: four, and two more on a line of their own
+        case 7: // six items: the first four, in import order, and no second line
             expected += dailyLine("00042", 7, "  ", "0007040000020100FE  0200BP  0200");
-            expected += dailyLine("00042", 7, "  ", "BPLS003000030130");
             break;
         default:
             expected += dailyLine("00042", day, emptyDayMark(day), "");
@@ -177,25 +185,48 @@ TEST(GpstarWriters, CodeFieldIsZeroFilledOnlyForANumberAboveZero) {
     }
 }
 
-TEST(GpstarWriters, AnEmployeeWithoutGpstarCodeStopsTheWriter) {
+// The GPSTAR code is the number CodiceMeccano2 begins with; an employee without
+// one is left out with a warning naming them, and the others are written.
+TEST(GpstarWriters, EmployeeCodeIsTheLeadingNumberOrTheEmployeeIsLeftOut) {
     struct Case {
         std::string meccano2;
-    } cases[] = {{""}, {"0"}, {"12A"}};
+        std::optional<std::string> field; // nothing: left out
+    } cases[] = {{"42", "00042"},    {"12A", "00012"},    {" 7/B", "00007"},
+                 {"", std::nullopt}, {"0", std::nullopt}, {"A12", std::nullopt}};
     for (const auto& c : cases) {
         ConversionFixture f;
         f.addVariable(52, "Ordinarie", "1", "7");
         addPerson(f, 1, c.meccano2);
-        auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240201", "008:30")});
-        for (const char* program : {"Paghe GPSTAR per Totali", "Paghe GPSTAR Giornaliera"}) {
-            auto run = f.convert(program, input);
-            EXPECT_EQ(run.exitCode, 1) << program << " " << c.meccano2;
-            EXPECT_NE(run.err.find("dipendente Rossi Mario (badge 1): manca il codice "
-                                   "elaborazione dati GPSTAR"),
-                      std::string::npos)
-                << run.err;
-        }
-        EXPECT_FALSE(f.hasOutput("GPSTAR_T.txt"));
-        EXPECT_FALSE(f.hasOutput("GPSTAR_G.txt"));
+        addPerson(f, 2, "5");
+        auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240201", "008:30"),
+                                                  row(2, "Verdi Luca", 52, "20240201", "007:00")});
+        // What the operator is told for a file: nothing, or who was left out.
+        auto told = [&](const std::string& file) -> std::string {
+            if (c.field)
+                return "";
+            return "Avviso di conversione: " + file +
+                   ": dipendente Rossi Mario (badge 1) non scritto: manca il codice "
+                   "elaborazione dati GPSTAR (Cod. Meccanografico 2 \"" +
+                   std::string(text::trim(c.meccano2)) + "\" non comincia con un numero)\n";
+        };
+
+        auto run = f.convert("Paghe GPSTAR per Totali", input);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, told("GPSTAR_T.txt")) << c.meccano2;
+        EXPECT_EQ(f.output("GPSTAR_T.txt"),
+                  (c.field ? totalsLine(*c.field, "0001", "0000000830") : std::string()) +
+                      totalsLine("00005", "0001", "0000000700"))
+            << c.meccano2;
+
+        run = f.convert("Paghe GPSTAR Giornaliera", input);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, told("GPSTAR_G.txt")) << c.meccano2;
+        const std::string daily = f.output("GPSTAR_G.txt");
+        // Rossi before Verdi by name; each written employee has 31 lines.
+        EXPECT_EQ(daily.size(), (c.field ? 2u : 1u) * 31u * 47u) << c.meccano2;
+        EXPECT_EQ(daily.substr(0, 47),
+                  dailyLine(c.field.value_or("00005"), 1, "  ", c.field ? "00070830" : "00070700"))
+            << c.meccano2;
     }
 }
 

@@ -176,3 +176,64 @@ TEST(SistemiWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
         << run.err;
     EXPECT_FALSE(f.hasOutput("Jlink.jlr"));
 }
+
+// Every hours field of the file speaks hours and minutes (or hundredths), whatever
+// mode the variable is mapped with: a minutes variable, an absence in days and a
+// count all give their result's hours, and 51 compares with 52 in one unit.
+TEST(SistemiWriters, HoursFieldsIgnoreTheVariablesModes) {
+    struct Case {
+        bool centesimi;
+        std::string customer;
+        std::vector<ResultLine> rows;
+        std::string expected; // Monday 3 and Tuesday 4
+    } cases[] = {
+        {false,
+         "00100",
+         {row(51, "20250203", "007:30"), row(52, "20250203", "007:30"),
+          row(54, "20250203", "001:00"), row(11, "20250203", "004:00"),
+          row(120, "20250203", "000:01"), row(51, "20250204", "008:15"),
+          row(52, "20250204", "008:00")},
+         // 51 equals 52 although 51 is mapped in minutes: a blank code and no hours
+         jlinkLine(kCompany, "030225", "   ", "0000", "0730", '0') +
+             jlinkLine(kCompany, "030225", "ORD", "0730", "0730", '0') +
+             jlinkLine(kCompany, "030225", "VIA", "0100", "0730", '0') +
+             jlinkLine(kCompany, "030225", "INF", "0400", "0730", '0') +
+             jlinkLine(kCompany, "030225", "BUO", "0001", "0730", '0') +
+             jlinkLine(kCompany, "040225", "TEO", "0815", "0800", '0') +
+             jlinkLine(kCompany, "040225", "ORD", "0800", "0800", '0')},
+        {true,
+         "00100",
+         {row(51, "20250203", "007:30"), row(52, "20250203", "007:30"),
+          row(54, "20250203", "001:30"), row(53, "20250203", "-00:45"),
+          row(51, "20250204", "008:10"), row(52, "20250204", "008:00")},
+         // hundredths: 30 minutes are 50, 45 are 75 (a negative balance by its
+         // magnitude), 10 are 16
+         jlinkLine(kCompany, "030225", "   ", "0000", "0750", '0') +
+             jlinkLine(kCompany, "030225", "ORD", "0750", "0750", '0') +
+             jlinkLine(kCompany, "030225", "VIA", "0150", "0750", '0') +
+             jlinkLine(kCompany, "030225", "ST1", "0075", "0750", '0') +
+             jlinkLine(kCompany, "040225", "TEO", "0816", "0800", '0') +
+             jlinkLine(kCompany, "040225", "ORD", "0800", "0800", '0')},
+        // the reference hours from 51, mapped in minutes, are still its hours
+        {false,
+         "07563",
+         {row(51, "20250203", "007:30"), row(52, "20250203", "006:00")},
+         jlinkLine(kCompany, "030225", "TEO", "0730", "0730", '0') +
+             jlinkLine(kCompany, "030225", "ORD", "0600", "0730", '0')},
+    };
+    for (const auto& c : cases) {
+        SistemiFixture f(c.centesimi);
+        f.db().execute("UPDATE LISTA_VARIABILI SET ConversioneRisultato = 'DaMinutiAOreLul' "
+                       "WHERE VARIABILE = 51");
+        f.addVariable(11, "Infortunio", "", "INF", "DaGiorniAGiorniLul");
+        f.addVariable(54, "Viaggio", "", "VIA", "DaMinutiAOreLul");
+        f.addVariable(120, "Buoni pasto", "", "BUO", "DaGiorniAGiorniLul");
+        f.setCustomer(c.customer);
+        auto run = f.convert("Paghe Sistemi Spa (TO)", f.writeResults("RIS_G.TXT", c.rows));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(f.output("Jlink.jlr"),
+                  c.expected + jlinkLine(kCompany, "080225", "MAT", "0000", "0000", '1') +
+                      jlinkLine(kCompany, "090225", "MAT", "0000", "0000", '2'))
+            << "centesimi " << c.centesimi << ", customer " << c.customer;
+    }
+}

@@ -156,11 +156,9 @@ TEST(TalentoWriters, DailyBookRsg) {
         case 5: // no presence row: the presence code with 0000
             expected += rsg(rossiHead, dd, "PRES      0000", "FERIE     0800");
             break;
-        case 6: // five further items: a second line, presence without hours
+        case 6: // five further items: the first three on the day's one line
             expected += rsg(rossiHead, dd, "PRES      0800", "ORDIN     0600", "STRA1     0200",
                             "FERIE     0100");
-            // a negative result keeps its digits, not its sign
-            expected += rsg(rossiHead, dd, "PRES      0000", "MAL       0030", "PERM      0015");
             break;
         case 7:
             expected += rsg(rossiHead, dd, "PRES      0000", "MAL       0800");
@@ -170,7 +168,22 @@ TEST(TalentoWriters, DailyBookRsg) {
         }
     }
     EXPECT_EQ(f.output("RSG.txt"), expected);
-    EXPECT_EQ(run.out, "N.Record elaborati: 59\nFile da consegnare per le paghe: ...RSG.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 58\nFile da consegnare per le paghe: ...RSG.txt\n");
+    // The two items of the 6th that did not fit are named, apart from rejected lines.
+    EXPECT_EQ(run.err, "Avviso di conversione: RSG.txt: la riga di un giorno ha posto per la "
+                       "presenza e tre voci; non scritte: Rossi Mario (badge 1), giorno "
+                       "06/02/24: variabile 61 (000:30), variabile 62 (-00:15)\n");
+}
+
+TEST(TalentoWriters, DailyBookHoursOfANegativeResultKeepTheirDigits) {
+    TalentoFixture f;
+    auto run = f.convert("Paghe Talento Lul",
+                         f.writeResults("RIS_G.TXT", {rossi(51, "20240201", "008:00"),
+                                                      rossi(62, "20240201", "-00:15")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // the field has no place for the sign
+    EXPECT_EQ(f.output("RSG.txt").substr(0, 78),
+              rsg(rossiHead, "01", "PRES      0800", "PERM      0015"));
 }
 
 TEST(TalentoWriters, NoPresenceCodeNoBookLine) {

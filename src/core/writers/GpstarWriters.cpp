@@ -8,9 +8,10 @@
 // "GPSTAR_G.txt".
 //
 // Shared fields
-//   employee  CodiceMeccano2 as a number, zero-filled to 5 (cut on the left).
-//             An employee without it (empty, not a number, or 0) stops the
-//             writer: GPSTAR would book the hours to an employee 00000.
+//   employee  CodiceMeccano2 taken as a number (the digits it begins with),
+//             zero-filled to 5 (cut on the left). An employee without one (empty,
+//             no leading digits, or 0) is left out with a warning naming them:
+//             GPSTAR would book the hours to an employee 00000.
 //   code      zero-filled to 4 when it is a number above 0 ("7" is 0007), else
 //             left-aligned in 4 blanks ("FE" is "FE  ")
 //   quantity  the result's digits without ":" (hours then minutes: "008:30" is
@@ -38,9 +39,10 @@
 //             the month does not have
 //    14  32   up to four items of 8 characters: code of CodicePaghe3, quantity
 //             zero-filled to 4; blanks where there are fewer
-//   One line for each day number 1 to 31, also without items. A day with more
-//   than four items goes on in further lines of the same employee, day and
-//   mark, four items each, so that no item is lost.
+//   One line for each day number 1 to 31, also without items: 31 lines per
+//   employee. GPSTAR keys the line by employee and day, so a day with more than
+//   four items keeps its one line with the first four; the others are named to
+//   the operator in a warning.
 //   Variable 16, the hours balance, carries its sign in the code: the first
 //   four characters of CodicePaghe3 are the code of a balance in credit, its
 //   last four the code of a balance in debit (a code of four characters or
@@ -89,15 +91,25 @@ bool allDigits(std::string_view s) {
 // ---------------------------------------------------------------------------
 // Fields
 
-std::string employeeField(const clsDipendente& d, std::string_view file) {
+// The employee field, or nothing when CodiceMeccano2 does not begin with a
+// number above 0.
+std::optional<std::string> employeeField(const clsDipendente& d) {
     const std::string_view code = text::trim(d.CodiceMeccano2);
-    const auto number = allDigits(code) ? text::parseInteger(code) : std::nullopt;
+    std::size_t digits = 0;
+    while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9')
+        ++digits;
+    const auto number = text::parseInteger(code.substr(0, digits));
     if (!number || *number <= 0)
-        throw std::runtime_error(
-            std::string(file) + ": dipendente " + who(d) +
-            ": manca il codice elaborazione dati GPSTAR (Cod. Meccanografico 2 \"" +
-            std::string(code) + "\"): serve un numero di 5 cifre");
+        return std::nullopt;
     return RiempiZeri(*number, 5);
+}
+
+void tellLeftOut(ConversionContext& ctx, std::string_view file, const clsDipendente& d) {
+    ctx.warnConversion(std::string(file) + ": dipendente " + who(d) +
+                       " non scritto: manca il codice elaborazione dati GPSTAR (Cod. "
+                       "Meccanografico 2 \"" +
+                       std::string(text::trim(d.CodiceMeccano2)) +
+                       "\" non comincia con un numero)");
 }
 
 std::string codeField(std::string_view code) {
@@ -137,7 +149,8 @@ void writeTotals(ConversionContext& ctx) {
 
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
         // Only an employee with lines to write needs the GPSTAR code.
-        std::optional<std::string> employee;
+        const std::optional<std::string> employee = employeeField(d);
+        bool toldLeftOut = false;
         const auto days = rowsByDay(ctx, d);
         for (const auto& rows : days) {
             for (const auto& row : rows) {
@@ -149,8 +162,12 @@ void writeTotals(ConversionContext& ctx) {
                 }
                 if (text::trim(codes.CodicePaghe).empty())
                     continue;
-                if (!employee)
-                    employee = employeeField(d, totalsFile);
+                if (!employee) {
+                    if (!toldLeftOut)
+                        tellLeftOut(ctx, totalsFile, d);
+                    toldLeftOut = true;
+                    continue;
+                }
                 out.printLine(period + *employee + codeField(codes.CodicePaghe) +
                               RiempiZeri(quantityDigits(row.Codice, row.risultato), 10));
                 ctx.countRecord();
@@ -193,32 +210,39 @@ void writeDaily(ConversionContext& ctx) {
     const std::string yymm =
         std::string(text::left(engine::FormattaData(ctx.referenceDate(), 1, "AAMMGG"), 4));
 
+    ItemsLeftOut leftOut(dailyFile, "quattro voci");
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
-        const std::string employee = employeeField(d, dailyFile);
+        const std::optional<std::string> employee = employeeField(d);
+        if (!employee) {
+            tellLeftOut(ctx, dailyFile, d);
+            continue;
+        }
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= 31; ++day) {
-            std::vector<std::string> items;
+            std::string items;
+            std::size_t count = 0;
             for (const auto& row : days[static_cast<std::size_t>(day)]) {
+                CurrentCodes codes;
                 try {
-                    const CurrentCodes codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
-                    if (!text::trim(codes.CodicePaghe3).empty())
-                        items.push_back(dayItem(codes, row));
+                    codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
                 } catch (const std::exception& e) {
                     failOn(dailyFile, d, row, e);
                 }
+                if (text::trim(codes.CodicePaghe3).empty())
+                    continue;
+                if (++count > itemsPerLine)
+                    leftOut.add(d, row.Dataris, row);
+                else
+                    items += dayItem(codes, row);
             }
-            const std::string head = employee + yymm + RiempiZeri(day, 2) +
-                                     std::string(dayMark(ctx.referenceDate(), day, items.empty()));
-            std::size_t next = 0;
-            do {
-                std::string line = head;
-                for (std::size_t i = 0; i < itemsPerLine && next < items.size(); ++i)
-                    line += items[next++];
-                out.printLine(text::padRight(line, 45));
-                ctx.countRecord();
-            } while (next < items.size());
+            out.printLine(text::padRight(
+                *employee + yymm + RiempiZeri(day, 2) +
+                    std::string(dayMark(ctx.referenceDate(), day, count == 0)) + items,
+                45));
+            ctx.countRecord();
         }
     }
+    leftOut.tell(ctx);
 }
 
 } // namespace

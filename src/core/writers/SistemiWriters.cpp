@@ -10,10 +10,10 @@
 //   13   6   the day "GGMMAA"
 //   19   3   attendance code, left-aligned: the third code of the row (the
 //            fourth at installation 5585), or the code of a long-period absence
-//   22   4   hours of the code: the result converted by its daily mode
-//            ("DaOreAOre" when it has none) to three and two digits, in
-//            hundredths when "In centesimi" is ticked, without the first digit;
-//            "0000" on an absence line
+//   22   4   hours of the code: the result read as hours and minutes (whatever
+//            the variable's mode) to three and two digits, in hundredths when
+//            "In centesimi" is ticked, without the first digit; a negative
+//            result gives its magnitude; "0000" on an absence line
 //   26   4   reference hours of the day: the hours of variable 52 of the day
 //            (of variable 51 at installations 7563 and 10688), as above; "0000"
 //            when the day lacks it
@@ -79,15 +79,14 @@ std::string companyCode(const ConversionContext& ctx) {
     return RiempiSpazi(code, 7);
 }
 
-// The four digits of a row's hours: the five-digit conversion without its
-// first digit.
-std::string fourDigitHours(const ConversionContext& ctx, const CurrentCodes& codes,
-                           std::string_view result, const std::optional<double>& base) {
-    // A variable mapped without a mode still holds hours: zeros would lose them.
-    const std::string mode =
-        codes.ConversioneRisultato.empty() ? "DaOreAOre" : codes.ConversioneRisultato;
-    const std::string five = RiempiZeri(
-        engine::ConvertiRisultato(mode, result, ctx.company().centesimi, 3, 2, "", base), 5);
+// The four digits of an hours field: the result read as hours and minutes
+// ("DaOreAOre", three and two digits, hundredths when "In centesimi" is ticked),
+// whatever the variable's own mode, so that a count, an absence and the hours of
+// 51 and 52 all speak hours; then the first digit dropped. A negative result
+// gives its magnitude: the line has no place for a sign.
+std::string fourDigitHours(const ConversionContext& ctx, std::string_view result) {
+    const std::string five =
+        engine::ConvertiRisultato("DaOreAOre", result, ctx.company().centesimi, 3, 2, "", {});
     return std::string(text::right(five, 4));
 }
 
@@ -111,11 +110,10 @@ public:
             return; // nothing imported: no day to write
         for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
             const auto days = rowsByDay(ctx_, d);
-            const std::optional<double> base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
             const std::string employee = company_ + RiempiZeri(d.CodiceMeccano, 5);
             for (int day = 1; day <= engine::Date::daysInMonth(period->year, period->month); ++day)
                 writeDay(d, employee, {period->year, period->month, day},
-                         days[static_cast<std::size_t>(day)], base);
+                         days[static_cast<std::size_t>(day)]);
         }
     }
 
@@ -127,7 +125,7 @@ private:
     };
 
     void writeDay(const clsDipendente& d, const std::string& employee, const engine::Date& date,
-                  const std::vector<clsFileInput>& rows, const std::optional<double>& base) {
+                  const std::vector<clsFileInput>& rows) {
         const int day = date.day;
         Day today;
         today.head = employee + engine::FormattaData(ctx_.referenceDate(), day, "GGMMAA");
@@ -155,8 +153,7 @@ private:
                 // never stops the file.
                 const bool needed =
                     !codeOf(codes.back()).empty() || row.Codice == 51 || row.Codice == 52;
-                hours.push_back(needed ? fourDigitHours(ctx_, codes.back(), row.risultato, base)
-                                       : std::string());
+                hours.push_back(needed ? fourDigitHours(ctx_, row.risultato) : std::string());
             } catch (const std::exception& e) {
                 failOn(d, dateText, row.Codice, e);
             }

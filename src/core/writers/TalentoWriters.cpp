@@ -28,10 +28,9 @@
 //
 // Hours are the result without ":", its characters 2 to 6 (picture mode "22"):
 // "008:30" is 0830. A line is written only while the presence code is set.
-// A day with more than three further items continues on a further line with
-// the same head and day, the presence code with 0000 hours (so that the
-// presence is not counted twice) and the next three items: a line never grows
-// beyond 76 characters and no item is dropped.
+// Talento keys the line by employee and day: a day with more than three
+// further items keeps its one 76-character line with the first three, and the
+// others are named to the operator in a warning.
 //
 // "TPS.txt", 766 characters, one line per employee and day with coded rows:
 //
@@ -165,6 +164,7 @@ void writeRsg(ConversionContext& ctx) {
     const int lastDay = daysOfReferenceMonth(ctx);
     const std::string emptyItem = bookItem("", "0000");
 
+    ItemsLeftOut leftOut(kRsg, "la presenza e tre voci");
     for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
         const std::string presenceCode =
             codesFor(ctx, where(kRsg, who(d), ""), kPresence, d.IDPersona).CodicePaghe3;
@@ -172,31 +172,34 @@ void writeRsg(ConversionContext& ctx) {
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= lastDay; ++day) {
             std::string presence = bookItem(presenceCode, "0000");
-            std::vector<std::string> further;
+            std::string further;
+            std::size_t count = 0;
+            std::vector<const clsFileInput*> overflow;
             for (const auto& row : days[static_cast<std::size_t>(day)]) {
                 const CurrentCodes codes =
                     codesFor(ctx, where(kRsg, who(d), row.Dataris), row.Codice, d.IDPersona);
                 if (row.Codice == kPresence)
                     presence = bookItem(codes.CodicePaghe3, bookHours(row.risultato));
-                else if (!text::trim(codes.CodicePaghe3).empty())
-                    further.push_back(bookItem(codes.CodicePaghe3, bookHours(row.risultato)));
+                else if (!text::trim(codes.CodicePaghe3).empty()) {
+                    if (++count > kRsgFurtherItems)
+                        overflow.push_back(&row);
+                    else
+                        further += bookItem(codes.CodicePaghe3, bookHours(row.risultato));
+                }
             }
             if (text::trim(text::left(presence, 10)).empty())
                 continue;
             const std::string date = engine::FormattaData(ctx.referenceDate(), day, "SAAMMGG");
-            std::size_t next = 0;
-            do {
-                std::string line = employee + date + presence;
-                for (std::size_t k = 0; k < kRsgFurtherItems; ++k)
-                    line += next < further.size() ? further[next++] : emptyItem;
-                out.printLine(line);
-                ctx.countRecord();
-                // The continuation of a crowded day repeats the presence code
-                // without its hours.
-                presence = bookItem(text::left(presence, 10), "0000");
-            } while (next < further.size());
+            for (; count < kRsgFurtherItems; ++count)
+                further += emptyItem;
+            out.printLine(employee + date + presence + further);
+            ctx.countRecord();
+            // Only a line that is written loses items.
+            for (const clsFileInput* row : overflow)
+                leftOut.add(d, row->Dataris, *row);
         }
     }
+    leftOut.tell(ctx);
 }
 
 // ---------------------------------------------------------------------------

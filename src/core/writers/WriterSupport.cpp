@@ -13,4 +13,26 @@ std::string hundredthsWithoutSign(std::string_view result) {
     return engine::OreCentesimali(value, "");
 }
 
+void ItemsLeftOut::add(const engine::clsDipendente& d, std::string_view day,
+                       const engine::clsFileInput& row) {
+    const std::string employeeDay = who(d) + ", giorno " + std::string(day);
+    const std::string item = "variabile " + std::to_string(row.Codice) + " (" +
+                             std::string(text::trim(row.risultato)) + ")";
+    if (employeeDay == lastKey_) {
+        days_.back() += ", " + item;
+        return;
+    }
+    lastKey_ = employeeDay;
+    days_.push_back(employeeDay + ": " + item);
+}
+
+void ItemsLeftOut::tell(engine::ConversionContext& ctx) const {
+    if (days_.empty())
+        return;
+    std::string text = file_ + ": la riga di un giorno ha posto per " + room_ + "; non scritte: ";
+    for (std::size_t i = 0; i < days_.size(); ++i)
+        text += (i ? "; " : "") + days_[i];
+    ctx.warnConversion(text);
+}
+
 } // namespace quilvarte::writers

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilvarte::writers {
 
@@ -31,5 +32,25 @@ inline engine::RigheDelMese rowsByDay(engine::ConversionContext& ctx,
                                       const engine::clsDipendente& d) {
     return ctx.readers().LeggiRigheDelMese({d.IDDipendente, d.NumeroBadge}, ctx.referenceDate());
 }
+
+/// The items of a day that a fixed line has no room for. The line keeps its place
+/// and length (the payroll program keys it by employee and day, so a second line
+/// would be rejected or replace the first); the operator learns, in one warning
+/// per file, which employee, day and items were left out.
+class ItemsLeftOut {
+public:
+    /// `room` says what the line holds, e.g. "quattro voci".
+    ItemsLeftOut(std::string_view file, std::string_view room) : file_(file), room_(room) {}
+    /// A row that did not fit on the day's line.
+    void add(const engine::clsDipendente& d, std::string_view day, const engine::clsFileInput& row);
+    /// Tells the operator, when anything was left out.
+    void tell(engine::ConversionContext& ctx) const;
+
+private:
+    std::string file_;
+    std::string room_;
+    std::vector<std::string> days_; // "employee, giorno day: items"
+    std::string lastKey_;
+};
 
 } // namespace quilvarte::writers
