@@ -165,6 +165,27 @@ TEST(OsraWriters, MonthlyRecordsOfPagheOsraWholeFile) {
     EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(rossi) + monthlyLine(bianchi));
 }
 
+// Variable 114 is a decimal number: its whole part and two decimals, whichever
+// side of the point is missing.
+TEST(OsraWriters, MonthlyDecimalVariable) {
+    struct Case {
+        std::string result, value;
+    } cases[] = {{"012.5", "01250"}, {"12.", "01200"}, {".5", "00050"},
+                 {".25", "00025"},   {"7", "00700"},   {"3.456", "00345"}};
+    for (const auto& c : cases) {
+        MonthlyFixture f;
+        auto run =
+            f.convert("Paghe OSRA",
+                      f.writeResults("RIS_T.TXT", {line(2, "0000000314", "Bianchi Anna",
+                                                        "IMPIEGATO", 114, "20240331", c.result)}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Monthly m;
+        m.employee = "0000000314";
+        m.slots = {slot("030", c.value)};
+        EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(m)) << c.result;
+    }
+}
+
 TEST(OsraWriters, MonthlyRecordVariantsByProgramAndInstallation) {
     struct Case {
         std::string program;
@@ -325,11 +346,14 @@ TEST(OsraWriters, MonthlyRecordErrorPaths) {
     }
     // A payroll code that is no number has no item code: its variable is left
     // out, and the operator is told once, not once per line; the other
-    // variables are written. The same in the work-table "Rstorc.txt".
+    // variables are written. The same in the work-table "Rstorc.txt". Codes
+    // that no row of the file needs are not the operator's concern.
     {
         ConversionFixture f;
         f.addVariable(52, "Ordinarie", "A1");
         f.addVariable(53, "Straordinario", "11");
+        f.addVariable(54, "Notturno", "N1", "", "", "", 0, "N4");
+        f.addVariable(55, "Festivo", "F1");
         auto input = f.writeResults(
             "RIS_G.TXT",
             {line(1, "0000000042", "Rossi Mario", "IMPIEGATO", 52, "20240301", "008:00"),

@@ -151,7 +151,9 @@ void InputImport::runRecordStep(const ParsedLine& row) {
         if (rules_.countSetToOne)
             s.count = 1;
     }
-    if (!writer_ || !writer_->recordStep)
+    // A per-record step belongs to the record-stream style: in the work-table
+    // style it would fill a record nobody prints and warn about it.
+    if (!writer_ || !writer_->recordStep || ctx_.workTableStyle)
         return;
     bool ready = writer_->recordStep(ctx_, row, s);
     if (!ready || rules_.flush == RecordFlush::None || !ctx_.output)

@@ -3,6 +3,7 @@
 // while the exported file is imported, printed to the output file as it completes.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace quilvarte::engine {
@@ -22,6 +23,7 @@ struct RecordStreamState {
     std::string lastEmployeeKey; // Matricola of the previous line
     bool endOfInput = false;
     OrpesAccumulators orpes;
+    std::set<int> variablesWarned; // a warning about a variable is given once per file
 };
 
 } // namespace quilvarte::engine

@@ -483,6 +483,10 @@ std::int64_t monthlyValue(const MonthlyRules& rules, int variable, std::string_v
     if (variable == 1) // whole days of 8 hours
         return hoursAndMinutes().first / 8 * 100;
     if (variable == 114) {
+        // A decimal number: the whole part and two decimals. "12." is twelve and
+        // ".5" a half, so they give 01200 and 00050; writing 00000 for the first,
+        // or a four-character "0005" for the second, would lose the quantity or
+        // shift the record.
         const std::size_t point = r.find('.');
         if (point == std::string::npos)
             return static_cast<std::int64_t>(text::valueOf(r)) * 100;
@@ -584,19 +588,6 @@ std::string streamFileName(const ConversionContext& ctx) {
     return ctx.program == "Paghe OSRA Mensile" || !ctx.secondPass ? "RILE01.txt" : "RILE02.txt";
 }
 
-// Before the import of a record-stream program: a payroll code that is no
-// number has no item code, so its variable cannot be written. Said once per
-// code here, not once per imported line.
-void reportUnusableCodes(ConversionContext& ctx) {
-    const std::string fileName = streamFileName(ctx);
-    for (int variable = 0; variable <= shell::kMaxVariable; ++variable) {
-        const auto& codes = ctx.session.codes[variable];
-        for (const std::string* code : {&codes.codicePaghe, &codes.codicePaghe4})
-            if (!text::trim(*code).empty() && !itemCode(*code))
-                ctx.warnConversion(unusableCodeMessage(fileName, variable, *code));
-    }
-}
-
 bool holdsRecord(const std::string& buffer) {
     return !text::trim(buffer).empty();
 }
@@ -631,11 +622,16 @@ bool monthlyRecordStep(ConversionContext& ctx, const ParsedLine& row, RecordStre
         const auto& codes = ctx.session.codes[row.Codice];
         const std::string& code =
             contains(function, rules.blueCollarMark) ? codes.codicePaghe4 : codes.codicePaghe;
-        // No code, or one that is no number (reported before the import): the
-        // variable changes nothing.
-        const auto item = itemCode(code);
-        if (!item)
+        // No code, or one that is no number: the variable changes nothing. The
+        // operator hears of the code once, and only when a row needs it.
+        if (code.empty())
             return false;
+        const auto item = itemCode(code);
+        if (!item) {
+            if (s.variablesWarned.insert(row.Codice).second)
+                ctx.warnConversion(unusableCodeMessage(rules.fileName, row.Codice, code));
+            return false;
+        }
         addVariable(ctx, s.buffer, rules, row.Codice, *item, row.risultato, function, who(row));
     } catch (const std::exception& e) {
         failOn(rules.fileName, who(row), row.Dataris, row.Codice, e);
@@ -725,7 +721,6 @@ void registerOsraWriters(WriterRegistry& r) {
     for (const char* name : {"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.",
                              "Paghe OSRA Orvendal", "Paghe OSRA Mensile"}) {
         WriterEntry& e = r.entry(name);
-        e.preStep = reportUnusableCodes;
         e.closingStep = [](ConversionContext& ctx) { printHeldRecord(ctx, ctx.stream); };
     }
 
