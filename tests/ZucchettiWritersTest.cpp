@@ -362,6 +362,28 @@ TEST(ZucchettiXml, OrdinaryHoursWrittenOnce) {
                        "</Movimenti>\r\n</Dipendente>\r\n</Fornitura>\r\n");
 }
 
+// In a multi-company installation each employee carries their own company: the
+// company's code in the payroll program, else the window's "Codice per Paghe".
+TEST(ZucchettiXml, EachEmployeeCarriesTheirCompany) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "", "OR");
+    f.db().execute("INSERT INTO AZIENDA (AZIENDA, RAGIONE_SOCIALE, CodiceProgrammaPaghe) "
+                   "VALUES ('B', 'Ditta B', '000456')");
+    f.addAttendancePerson(1, "345", "");
+    f.addAttendancePerson(2, "77", "B");
+    auto input =
+        f.writeResults("RIS_G.TXT", {line(1, "Rossi Mario", "345", "", 52, "20240401", "008:00"),
+                                     line(2, "Verdi Luca", "77", "", 52, "20240401", "006:00")});
+    auto run = f.convert("Paghe ZUCCHETTI XML", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("TRRIPW.XML"),
+              "<?xml  version=\"1.0\"  encoding=\"utf-8\" ?>\r\n<Fornitura>\r\n" +
+                  dipendente("000123", "0000345") + movement(52, "OR", "2024-04-01", "08", "") +
+                  "</Movimenti>\r\n</Dipendente>\r\n" + dipendente("000456", "0000077") +
+                  movement(52, "OR", "2024-04-01", "06", "") +
+                  "</Movimenti>\r\n</Dipendente>\r\n</Fornitura>\r\n");
+}
+
 // Values with markup characters are escaped; accented letters are UTF-8.
 TEST(ZucchettiXml, EscapedUtf8StaysWellFormed) {
     ConversionFixture f;

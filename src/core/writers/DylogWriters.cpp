@@ -8,7 +8,8 @@
 //  pos width content
 //    1   4   "0001"
 //    5   4   company code, left-aligned in blanks: CodiceProgrammaPaghe of the
-//            employee, else the "Codice per Paghe" of the window. A code typed
+//            employee, else the "Codice per Paghe" of the window (a
+//            multi-company installation gives each employee their own). A code typed
 //            in full, eight characters beginning with "0001", fills positions
 //            1-8 as it stands, so that "0001" is not written twice.
 //    9   4   CodiceMeccano, zero-filled (cut on the left)

@@ -19,7 +19,8 @@
 // Record 10, employee (one per employee, also without day records)
 //   "10"  Z(6) number  L(7) company  Z(6) CodiceMeccano  L(50) Nominativo
 //   company: CodiceProgrammaPaghe of the employee, else the "Codice per Paghe"
-//   of the window
+//   of the window, so that a multi-company installation gives each employee
+//   their own company and not the window's one
 //
 // Record 14, day (one per employee, day and mapped row)
 //   "14"  Z(6) number  Z(2) day  L(4) daily code  Z(6) quantity  8 blanks

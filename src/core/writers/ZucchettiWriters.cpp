@@ -576,6 +576,9 @@ void xmlMovement(XmlLines& line, const clsFileInput& row, std::string_view code,
 //   <?xml  version="1.0"  encoding="utf-8" ?>
 //   <Fornitura>
 //   <Dipendente  CodAziendaUfficiale="..."  CodDipendenteUfficiale="Z(7) CodiceMeccano" >
+//               (the company: CodiceProgrammaPaghe of the employee's company, else
+//               the "Codice per Paghe" of the window, so that a multi-company
+//               installation gives each employee their own)
 //   <Movimenti  GenerazioneAutomaticaDaTeorico="N"  >
 //   <Movimento> CodGiustificativoRilPres, CodGiustificativoUfficiale, Data, [NumOre],
 //               [NumMinuti] </Movimento>           (one element per line)
