@@ -325,6 +325,33 @@ private slots:
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
     }
 
+    // Lines the import did not store and what the writer could not write are two
+    // lists under their own headings, in one message after the run.
+    void warningsAreShownApartFromRejectedLines() {
+        {
+            db::Database db = db::Database::open(demo_.database);
+            db.execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'A1' WHERE VARIABILE = 52");
+        }
+        std::ofstream(demo_.dailyResults, std::ios::binary | std::ios::app) << "riga corta\r\n";
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe OSRA Mensile"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+
+        const auto& messages = w->port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        const QString& text = messages[0].text;
+        const auto rejected = text.indexOf(QStringLiteral("Righe del file non importate:"));
+        const auto warnings = text.indexOf(QStringLiteral("Avvisi della conversione:"));
+        const auto code = text.indexOf(QStringLiteral("il codice paghe \"A1\""));
+        QVERIFY2(rejected == 0 && warnings > rejected && code > warnings, qPrintable(text));
+        QVERIFY(std::filesystem::exists(demo_.home / "export" / "Rstorc.txt"));
+    }
+
     void emptyProgramIsRefused() {
         auto w = start();
         QVERIFY(w);
