@@ -140,6 +140,17 @@ public:
         r.err = err.str();
         return r;
     }
+    /// Runs quilvarte-cli check in-process.
+    Run check(const std::string& program, const std::filesystem::path& input) {
+        std::ostringstream out, err;
+        Run r;
+        r.exitCode = cli::runCli({"check", "--home", dir_.path().string(), "--program", program,
+                                  "--input", input.string()},
+                                 out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
     std::string output(const std::string& name) const { return readFile(exportFolder() / name); }
     bool hasOutput(const std::string& name) const {
         return std::filesystem::exists(exportFolder() / name);

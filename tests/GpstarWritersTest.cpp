@@ -108,7 +108,10 @@ TEST(GpstarWriters, DailyWholeFile) {
               "N.Record elaborati: 62\nFile da consegnare per le paghe: ...GPSTAR_G.txt\n");
     // The items of Rossi's 7th beyond the fourth are named, once, apart from
     // rejected lines.
-    EXPECT_EQ(run.err, "Avviso di conversione: GPSTAR_G.txt: la riga di un giorno ha posto per "
+    // The check before the writer names the variable without a daily code.
+    EXPECT_EQ(run.err, "Avviso di conversione: Verifica: Permesso (53): 1 riga, 1 dipendente, "
+                       "non trasferite\n"
+                       "Avviso di conversione: GPSTAR_G.txt: la riga di un giorno ha posto per "
                        "quattro voci; non scritte: Rossi Mario (badge 1), giorno 07/02/24: "
                        "variabile 16 (000:30), variabile 55 (001:30)\n");
 
@@ -204,7 +207,12 @@ TEST(GpstarWriters, EmployeeCodeIsTheLeadingNumberOrTheEmployeeIsLeftOut) {
         auto told = [&](const std::string& file) -> std::string {
             if (c.field)
                 return "";
-            return "Avviso di conversione: " + file +
+            const std::string check = c.meccano2.empty()
+                                          ? "Avviso di conversione: Verifica: Manca Cod. "
+                                            "Meccanografico 2: 1 dipendente: Rossi Mario (badge "
+                                            "1), dipendente non scritto\n"
+                                          : "";
+            return check + "Avviso di conversione: " + file +
                    ": dipendente Rossi Mario (badge 1) non scritto: manca il codice "
                    "elaborazione dati GPSTAR (Cod. Meccanografico 2 \"" +
                    std::string(text::trim(c.meccano2)) + "\" non comincia con un numero)\n";

@@ -369,12 +369,19 @@ TEST(OsraWriters, MonthlyRecordErrorPaths) {
         auto run = f.convert("Paghe OSRA", input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(m));
-        EXPECT_EQ(run.err, "Avviso di conversione: RILE01.txt" + told);
+        // The check after the import says the same of the code, and that the
+        // fixture's employee is not in the attendance database.
+        const std::string check =
+            "Avviso di conversione: Verifica: Dipendenti assenti dall'archivio presenze: 1 "
+            "dipendente: Rossi Mario (badge 1), scritti con i soli dati del file\n"
+            "Avviso di conversione: Verifica: Ordinarie (52): il codice paghe \"A1\" non è un "
+            "numero: 2 righe, 1 dipendente, variabile non scritta\n";
+        EXPECT_EQ(run.err, "Avviso di conversione: RILE01.txt" + told + check);
 
         run = f.convert("Paghe OSRA Mensile", input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(f.output("Rstorc.txt"), monthlyLine(m));
-        EXPECT_EQ(run.err, "Avviso di conversione: Rstorc.txt" + told);
+        EXPECT_EQ(run.err, check + "Avviso di conversione: Rstorc.txt" + told);
     }
     // A result date that names no month stops the run and says where; no file
     // is left.

@@ -170,7 +170,9 @@ TEST(TalentoWriters, DailyBookRsg) {
     EXPECT_EQ(f.output("RSG.txt"), expected);
     EXPECT_EQ(run.out, "N.Record elaborati: 58\nFile da consegnare per le paghe: ...RSG.txt\n");
     // The two items of the 6th that did not fit are named, apart from rejected lines.
-    EXPECT_EQ(run.err, "Avviso di conversione: RSG.txt: la riga di un giorno ha posto per la "
+    EXPECT_EQ(run.err, "Avviso di conversione: Verifica: Mensa (95): 1 riga, 1 dipendente, non "
+                       "trasferite\n"
+                       "Avviso di conversione: RSG.txt: la riga di un giorno ha posto per la "
                        "presenza e tre voci; non scritte: Rossi Mario (badge 1), giorno "
                        "06/02/24: variabile 61 (000:30), variabile 62 (-00:15)\n");
 }

@@ -12,11 +12,16 @@
 #include <string_view>
 #include <vector>
 
+namespace quilvarte::engine {
+struct ConversionRequest;
+}
+
 namespace quilvarte::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFindings = 3; // a check that found something
 
 /// A usage error: unknown option, missing value, bad number.
 class UsageError : public std::runtime_error {
@@ -55,11 +60,16 @@ public:
 
 std::vector<std::unique_ptr<Command>> allCommands();
 
+/// The options that convert and check share, and the request they make.
+extern const std::set<std::string> kConversionOptions;
+engine::ConversionRequest conversionRequestFrom(const Arguments& a);
+
 // The commands, registered by allCommands().
 std::unique_ptr<Command> makeProgramsCommand();
 std::unique_ptr<Command> makeInitDemoCommand();
 std::unique_ptr<Command> makeConvertCommand();
 std::unique_ptr<Command> makeCodesCommand();
+std::unique_ptr<Command> makeCheckCommand();
 
 /// Runs the command line `args` (without the program name).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

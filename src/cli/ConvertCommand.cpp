@@ -70,6 +70,32 @@ std::string dateOption(const Arguments& a, const std::string& name) {
     return *v;
 }
 
+} // namespace
+
+const std::set<std::string> kConversionOptions{
+    "home",          "program",     "input",     "out",    "second-input", "processing-date",
+    "expenses-date", "ticket-from", "ticket-to", "edition"};
+
+engine::ConversionRequest conversionRequestFrom(const Arguments& a) {
+    if (!a.positionals().empty())
+        throw UsageError("argomento inatteso: " + a.positionals().front());
+    for (const char* required : {"home", "program", "input"})
+        if (!a.value(required))
+            throw UsageError(std::string("manca --") + required);
+    engine::ConversionRequest request;
+    request.program = *a.value("program");
+    request.processingDate = dateOption(a, "processing-date");
+    request.expensesDate = dateOption(a, "expenses-date");
+    request.ticketFrom = dateOption(a, "ticket-from");
+    request.ticketTo = dateOption(a, "ticket-to");
+    request.showOutput = a.flag("show-output");
+    if (auto o = a.value("out"))
+        request.outputFolder = *o;
+    return request;
+}
+
+namespace {
+
 class ConvertCommand : public Command {
 public:
     std::string_view name() const override { return "convert"; }
@@ -81,24 +107,10 @@ public:
     }
 
     int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args,
-                    {"home", "program", "input", "out", "second-input", "processing-date",
-                     "expenses-date", "ticket-from", "ticket-to", "edition"},
-                    {"show-output"});
-        if (!a.positionals().empty())
-            throw UsageError("argomento inatteso: " + a.positionals().front());
-        for (const char* required : {"home", "program", "input"})
-            if (!a.value(required))
-                throw UsageError(std::string("manca --") + required);
-        engine::ConversionRequest request;
-        request.program = *a.value("program");
-        request.processingDate = dateOption(a, "processing-date");
-        request.expensesDate = dateOption(a, "expenses-date");
-        request.ticketFrom = dateOption(a, "ticket-from");
-        request.ticketTo = dateOption(a, "ticket-to");
-        request.showOutput = a.flag("show-output");
-        if (auto o = a.value("out"))
-            request.outputFolder = *o;
+        Arguments a(args, kConversionOptions, {"show-output"});
+        engine::ConversionRequest request = conversionRequestFrom(a);
+        // What will not reach the file is told on stderr; the conversion goes on.
+        request.preflight = engine::Preflight::Warn;
 
         shell::StartupResult start =
             shell::runStartup(*a.value("home"), a.valueOr("edition", shell::builtEdition()));

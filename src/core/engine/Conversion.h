@@ -18,6 +18,13 @@
 
 namespace quilvarte::engine {
 
+/// What a conversion does with the pre-flight findings of its import.
+enum class Preflight {
+    Off,  // nothing
+    Warn, // tells them as conversion warnings and goes on
+    Ask,  // shows them and asks whether to go on (default "No")
+};
+
 struct ConversionContext {
     ConversionContext(shell::Session& s, UserInterface& u) : session(s), ui(u) {}
 
@@ -33,6 +40,7 @@ struct ConversionContext {
     bool secondPass = false;
     bool append = false;
     bool workTableStyle = false;
+    Preflight preflight = Preflight::Off;
     std::filesystem::path outputFolder; // where output files are created
 
     // Import state of one run.

@@ -70,6 +70,14 @@ std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::pat
 
 } // namespace
 
+int layoutInForceFor(const db::Database& db, const std::string& program, int requested) {
+    int layout = requested;
+    for (const auto& l : layoutList(db))
+        if (l.name == program)
+            layout = l.id; // the last match wins
+    return layout;
+}
+
 std::string fileDialogTitle(std::int64_t customer, std::string_view program) {
     if (customer == 4005 || customer == 692)
         return "Converte File Paghe -- 1° FILE GIORNALIERO";
@@ -115,6 +123,7 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     ctx.ticketFrom = request.ticketFrom;
     ctx.ticketTo = request.ticketTo;
     ctx.showOutput = request.showOutput;
+    ctx.preflight = request.preflight;
     ctx.outputFolder = !request.outputFolder.empty()
                            ? request.outputFolder
                            : text::joinFolder(session.folders.exportFolder, "");
@@ -135,6 +144,12 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
         try {
             outcome.runs.push_back(SceltaTracciato(ctx, file));
             return true;
+        } catch (const ConversionDeclined& e) {
+            // The operator has just said no: nothing more to tell.
+            ctx.discardOutputs();
+            outcome.status = ConversionStatus::Refused;
+            outcome.reason = e.what();
+            return false;
         } catch (const std::exception& e) {
             ctx.discardOutputs();
             outcome.status = ConversionStatus::Failed;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Conversion.h"
 #include "engine/Dispatch.h"
 #include "engine/UserInterface.h"
 #include "shell/Startup.h"
@@ -24,6 +25,7 @@ struct ConversionRequest {
     bool showOutput = false;                   // "Visualizza file"
     int layoutInForce = 0;                     // the layout chosen in the code editor
     std::filesystem::path outputFolder;        // empty: the export folder
+    Preflight preflight = Preflight::Off;
 };
 
 enum class ConversionStatus {
@@ -44,6 +46,9 @@ inline constexpr std::string_view kFileFilter =
 
 /// The title of the file dialog of the first run.
 std::string fileDialogTitle(std::int64_t customer, std::string_view program);
+
+/// The layout in force for a program: the last layout named like it, else `requested`.
+int layoutInForceFor(const db::Database& db, const std::string& program, int requested);
 
 /// Converte: runs a whole conversion for the session's installation.
 ConversionOutcome Converte(shell::Session& session, UserInterface& ui,

@@ -3,6 +3,7 @@
 #include "engine/AperturaFileOutput.h"
 #include "engine/Conversion.h"
 #include "engine/FinalProcedure.h"
+#include "engine/PreflightCheck.h"
 #include "engine/WriterRegistry.h"
 
 namespace quilvarte::engine {
@@ -38,6 +39,28 @@ void tellNoWriter(ConversionContext& ctx) {
                            (ctx.workTableStyle ? "dalla tabella di lavoro" : "record per record") +
                            ". I risultati sono stati importati.",
                        "Informazione", MessageIcon::Information, MessageButtons::Ok);
+}
+
+// The findings of the import, before the writer runs: told, or asked about.
+void preflight(ConversionContext& ctx, const ImportSummary& import) {
+    std::vector<Finding> findings;
+    {
+        db::Transaction tx(ctx.db());
+        findings = findingsOfImport(ctx, import);
+        tx.commit();
+    }
+    if (findings.empty())
+        return;
+    if (ctx.preflight == Preflight::Warn) {
+        for (const auto& f : findings)
+            ctx.warnConversion("Verifica: " + f.text());
+        return;
+    }
+    const MessageAnswer answer =
+        ctx.ui.showMessage(findingsMessage(findings) + "\n\nProcedere con la conversione?",
+                           "Verifica", MessageIcon::Exclamation, MessageButtons::YesNo);
+    if (answer != MessageAnswer::Yes)
+        throw ConversionDeclined();
 }
 
 } // namespace
@@ -77,6 +100,9 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                     chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
                         " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
                         std::to_string(result.import.rejected.size()) + " scartate");
+
+    if (ctx.preflight != Preflight::Off)
+        preflight(ctx, result.import);
 
     {
         // One transaction around the writer: its thousands of reads keep their lock

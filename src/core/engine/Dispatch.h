@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/InputImport.h"
 
@@ -15,6 +16,12 @@ struct DispatchResult {
     ImportSummary import;
     std::int64_t records = 0; // the count shown in nrecord
     bool wroteFile = false;   // false when the program has no writer in the style in force
+};
+
+/// The operator chose not to go on after the pre-flight findings.
+class ConversionDeclined : public std::runtime_error {
+public:
+    ConversionDeclined() : std::runtime_error("conversione annullata dopo la verifica") {}
 };
 
 /// Runs one conversion of `chosenFile` (which a preparation may replace with the

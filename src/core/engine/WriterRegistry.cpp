@@ -11,6 +11,12 @@ WriterEntry& WriterRegistry::entry(std::string_view name) {
     return it->second;
 }
 
+void WriterRegistry::declareReads(std::initializer_list<std::string_view> names,
+                                  const WriterReads& reads) {
+    for (std::string_view name : names)
+        entry(name).reads = reads;
+}
+
 const WriterEntry* WriterRegistry::find(std::string_view name) const {
     auto it = entries_.find(name);
     return it == entries_.end() ? nullptr : &it->second;

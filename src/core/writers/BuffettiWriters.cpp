@@ -119,6 +119,10 @@ namespace quilvarte::engine {
 
 void registerBuffettiWriters(WriterRegistry& r) {
     r.entry("Paghe Buffetti").workTableWriter = writers::writeDatiLibroUnico;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads(
+        {"Paghe Buffetti"},
+        {CodicePaghe3, {EmployeeNeed{EmployeeField::CodiceMeccano}}, false, false, {52}});
 }
 
 } // namespace quilvarte::engine

@@ -143,6 +143,13 @@ namespace quilvarte::engine {
 
 void registerCartoWriters(WriterRegistry& r) {
     r.entry("Paghe CARTO").workTableWriter = writers::writeCarto;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe CARTO"}, {CodicePaghe3,
+                                     {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                      EmployeeNeed{EmployeeField::CompanyCode}},
+                                     false,
+                                     false,
+                                     {}});
 }
 
 } // namespace quilvarte::engine

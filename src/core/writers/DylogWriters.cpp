@@ -113,6 +113,13 @@ namespace quilvarte::engine {
 
 void registerDylogWriters(WriterRegistry& r) {
     r.entry("Paghe DYLOG").workTableWriter = writers::writeDylog;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe DYLOG"}, {CodicePaghe3,
+                                     {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                      EmployeeNeed{EmployeeField::CompanyCode}},
+                                     false,
+                                     false,
+                                     {}});
 }
 
 } // namespace quilvarte::engine

@@ -249,6 +249,13 @@ namespace quilvarte::engine {
 
 void registerEssePagheWriters(WriterRegistry& r) {
     r.entry("Esse Paghe").workTableWriter = writers::writeDatiMese;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Esse Paghe"}, {CodicePaghe3 | CodicePaghe4,
+                                    {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                     EmployeeNeed{EmployeeField::CompanyCode}},
+                                    false,
+                                    true,
+                                    {}});
 }
 
 } // namespace quilvarte::engine

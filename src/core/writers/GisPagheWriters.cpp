@@ -128,6 +128,14 @@ namespace quilvarte::engine {
 
 void registerGisPagheWriters(WriterRegistry& r) {
     r.entry("Paghe GisPaghe").workTableWriter = writers::writeGisPaghe;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe GisPaghe"}, {CodicePaghe | CodicePaghe3,
+                                        {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                         EmployeeNeed{EmployeeField::CodiceMeccano2},
+                                         EmployeeNeed{EmployeeField::CompanyCode}},
+                                        false,
+                                        false,
+                                        {}});
 }
 
 } // namespace quilvarte::engine

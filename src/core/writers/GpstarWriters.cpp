@@ -253,6 +253,19 @@ namespace quilvarte::engine {
 void registerGpstarWriters(WriterRegistry& r) {
     r.entry("Paghe GPSTAR per Totali").workTableWriter = writers::writeTotals;
     r.entry("Paghe GPSTAR Giornaliera").workTableWriter = writers::writeDaily;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe GPSTAR per Totali"},
+                   {CodicePaghe,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano2, WhenMissing::LeftOut}},
+                    false,
+                    false,
+                    {}});
+    r.declareReads({"Paghe GPSTAR Giornaliera"},
+                   {CodicePaghe3,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano2, WhenMissing::LeftOut}},
+                    false,
+                    false,
+                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -654,6 +654,17 @@ void registerInazWriters(WriterRegistry& r) {
     // "Paghe Inaz Euro EMENS" has no step per line: its writer, and the site
     // writer of 1980, write after the import.
     r.entry("Paghe Inaz Euro EMENS").closingStep = writeDatrileuAfterImport;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"DATRILEU", "Paghe Inaz 2.1", "Paghe Inaz 3.1", "Paghe Inaz Euro EMENS",
+                    "Paghe Inaz Euro EMENS-DATRILEG", "Paghe Inaz Euro EMENS-DATRILEG-G",
+                    "Paghe Inaz Euro EMENS-DATRILEG-R", "Paghe Inaz Euro EMENS-DATRILEU",
+                    "Paghe Inaz Euro EMENS-DATRILEV", "Paghe Inaz Euro St.Belcor",
+                    "Paghe Inaz Euro"},
+                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    false,
+                    true,
+                    {}});
 }
 
 } // namespace quilvarte::engine

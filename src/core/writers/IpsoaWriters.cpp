@@ -272,6 +272,13 @@ namespace quilvarte::engine {
 
 void registerIpsoaWriters(WriterRegistry& r) {
     r.entry("Paghe IPSOA Lul").workTableWriter = writers::writeIpsoaBook;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe IPSOA Lul"}, {CodicePaghe3 | CodicePaghe5,
+                                         {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                          EmployeeNeed{EmployeeField::CompanyCode}},
+                                         false,
+                                         false,
+                                         {}});
 }
 
 } // namespace quilvarte::engine

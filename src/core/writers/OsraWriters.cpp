@@ -726,6 +726,20 @@ void registerOsraWriters(WriterRegistry& r) {
 
     // Record stream "Paghe OSRA Libro": the book after the import.
     r.entry("Paghe OSRA Libro").closingStep = writeBookAfterImport;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.",
+                    "Paghe OSRA Orvendal", "Paghe OSRA Mensile"},
+                   {CodicePaghe | CodicePaghe4,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    true,
+                    false,
+                    {51, 73, 101, 115}});
+    r.declareReads({"Paghe OSRA Libro"}, {CodicePaghe3 | CodicePaghe4,
+                                          {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                           EmployeeNeed{EmployeeField::CompanyCode}},
+                                          false,
+                                          true,
+                                          {}});
 }
 
 } // namespace quilvarte::engine

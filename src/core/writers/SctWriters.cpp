@@ -368,6 +368,15 @@ void registerSctWriters(WriterRegistry& r) {
     for (const char* name : {"Paghe SCT - STP-WIN Storico1", "CRONOS11 Storico1"})
         r.entry(name).closingStep = writeMovementsAfterImport;
     r.entry("Paghe SCT - STP25").recordStep = movementFromLine;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"CRONOS11 Storico1", "Paghe SCT - STP-WIN File Trasferte",
+                    "Paghe SCT - STP-WIN LUL", "Paghe SCT - STP-WIN Storico1",
+                    "Paghe SCT - STP-WIN", "Paghe SCT - STP25", "Paghe SCT-STP-WIN-6 giust"},
+                   {CodicePaghe3 | CodiceOperaio,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    false,
+                    true,
+                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -282,6 +282,13 @@ namespace quilvarte::engine {
 void registerSeacWriters(WriterRegistry& r) {
     r.entry("Paghe Seac-Elab.Cedolino F317").workTableWriter = writers::writePayslipItems;
     r.entry("Paghe Seac-Libro Unico F3525").workTableWriter = writers::writeAttendanceBook;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe Seac-Elab.Cedolino F317", "Paghe Seac-Libro Unico F3525"},
+                   {CodicePaghe | CodicePaghe3,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    false,
+                    true,
+                    {}});
 }
 
 } // namespace quilvarte::engine

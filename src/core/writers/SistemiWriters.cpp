@@ -228,6 +228,14 @@ void registerSistemiWriters(WriterRegistry& r) {
         e.closingStep = writers::writeJlinkAfterImport;
     }
     r.entry("Paghe Sistemi Spa (TO) Vecchio").closingStep = writers::writeJlinkAfterImport;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe Sistemi Spa (TO)", "Paghe Sistemi Spa (TO) Gandor",
+                    "Paghe Sistemi Spa (TO) Filux", "Paghe Sistemi Spa (TO) Vecchio"},
+                   {CodicePaghe3 | CodicePaghe4,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    false,
+                    false,
+                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -162,6 +162,13 @@ void registerSplWriters(WriterRegistry& r) {
     WriterEntry& spl = r.entry("Paghe SPL");
     spl.workTableWriter = writers::writeSplPaghe;
     spl.closingStep = writers::writeSplPagheAfterImport;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe SPL"}, {CodicePaghe3 | CodicePaghe4,
+                                   {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                    EmployeeNeed{EmployeeField::CodiceFiscale}},
+                                   false,
+                                   true,
+                                   {}});
 }
 
 } // namespace quilvarte::engine

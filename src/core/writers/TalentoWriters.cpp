@@ -359,6 +359,21 @@ void registerTalentoWriters(WriterRegistry& r) {
     WriterEntry& stream = r.entry("Paghe Talento");
     stream.recordStep = writers::totalsFromLine;
     stream.closingStep = writers::printHeldTotals;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads(
+        {"Paghe Talento Lul", "Paghe Talento RCU"},
+        {CodicePaghe3,
+         {EmployeeNeed{EmployeeField::CodiceMeccano}, EmployeeNeed{EmployeeField::CodiceMeccano2}},
+         false,
+         false,
+         {}});
+    r.declareReads(
+        {"Paghe Talento TPS", "Paghe Talento"},
+        {CodicePaghe,
+         {EmployeeNeed{EmployeeField::CodiceMeccano}, EmployeeNeed{EmployeeField::CodiceMeccano2}},
+         false,
+         false,
+         {}});
 }
 
 } // namespace quilvarte::engine

@@ -621,6 +621,16 @@ void registerTeamSystemWriters(WriterRegistry& r) {
     WriterEntry& presen = r.entry("Paghe Team System Presen");
     presen.preStep = testataPresen;
     presen.recordStep = movimentoInRiga;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads(
+        {"Paghe Team System Automa", "Paghe Team System CEDOL", "Paghe Team System Geril Libro",
+         "Paghe Team System Lyra", "Paghe Team System Presen", "Paghe Team System RilPre3",
+         "Paghe Team System RilPre6", "Paghe Team System", "Paghe TeamSystem Geril Ril.123"},
+        {CodicePaghe | CodicePaghe3 | CodicePaghe4,
+         {EmployeeNeed{EmployeeField::CodiceMeccano}},
+         false,
+         true,
+         {}});
 }
 
 } // namespace quilvarte::engine

@@ -807,6 +807,28 @@ void registerZucchettiWriters(WriterRegistry& r) {
          {"Paghe Zucchetti Nuovo", "Paghe Zucchetti (Altea)", "Paghe Zucchetti-Tavrin",
           "Paghe Zucchetti-CF", "Paghe Zucchetti-Meccano2"})
         r.entry(name).closingStep = zucchettiTrripaStream;
+    // What the pre-flight check needs to know of these writers.
+    r.declareReads({"Paghe ZUCCHETTI", "Paghe ZUCCHETTI Ord", "Paghe ZUCCHETTI WEB",
+                    "Paghe ZUCCHETTI XML", "Paghe Zucchetti", "Paghe Zucchetti (Altea)",
+                    "Paghe Zucchetti MORSELLO", "Paghe Zucchetti Magg. Mensili",
+                    "Paghe Zucchetti Nuovo", "Paghe Zucchetti-Tavrin"},
+                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                    false,
+                    true,
+                    {}});
+    r.declareReads({"Paghe Zucchetti-CF"},
+                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
+                    {EmployeeNeed{EmployeeField::CodiceFiscale}},
+                    false,
+                    true,
+                    {}});
+    r.declareReads({"Paghe Zucchetti-Meccano2"},
+                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
+                    {EmployeeNeed{EmployeeField::CodiceMeccano2}},
+                    false,
+                    true,
+                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -1,0 +1,368 @@
+#include "engine/PreflightCheck.h"
+
+#include "engine/Conversion.h"
+#include "engine/Employees.h"
+#include "engine/ResultConversion.h"
+#include "engine/WriterRegistry.h"
+#include "text/Numbers.h"
+#include "text/Utf8.h"
+#include "writers/WriterSupport.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace quilvarte::engine {
+namespace {
+
+constexpr std::string_view kNotTransferred = "non trasferite";
+constexpr std::size_t kNamesListed = 5;
+
+std::string effectOf(WhenMissing m) {
+    switch (m) {
+    case WhenMissing::Blank:
+        return "scritto con il campo vuoto";
+    case WhenMissing::LeftOut:
+        return "dipendente non scritto";
+    case WhenMissing::Stops:
+        return "la conversione si ferma";
+    }
+    return {};
+}
+
+std::string fieldCaption(EmployeeField f) {
+    switch (f) {
+    case EmployeeField::CodiceMeccano:
+        return "Cod. Meccanografico";
+    case EmployeeField::CodiceMeccano2:
+        return "Cod. Meccanografico 2";
+    case EmployeeField::CompanyCode:
+        return "codice azienda per le paghe";
+    case EmployeeField::CodiceFiscale:
+        return "codice fiscale";
+    }
+    return {};
+}
+
+const std::string& fieldOf(const ConversionContext& ctx, const clsDipendente& d, EmployeeField f) {
+    switch (f) {
+    case EmployeeField::CodiceMeccano:
+        return d.CodiceMeccano;
+    case EmployeeField::CodiceMeccano2:
+        return d.CodiceMeccano2;
+    case EmployeeField::CompanyCode:
+        return writers::companyCode(ctx, d);
+    case EmployeeField::CodiceFiscale:
+        return d.CodiceFiscale;
+    }
+    return d.CodiceMeccano;
+}
+
+std::string count(std::int64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// "3 dipendenti: A, B, C" with at most a few names.
+std::string peopleList(const std::vector<std::string>& names) {
+    std::string s = count(static_cast<std::int64_t>(names.size()), "dipendente", "dipendenti");
+    for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i)
+        s += (i ? ", " : ": ") + names[i];
+    if (names.size() > kNamesListed)
+        s += ", ...";
+    return s;
+}
+
+// The codes of a variable that the writer reads; empty when it reads none of them.
+std::vector<const std::string*> codesRead(const CurrentCodes& c, unsigned columns) {
+    std::vector<const std::string*> read;
+    if (columns & CodicePaghe)
+        read.push_back(&c.CodicePaghe);
+    if (columns & CodicePaghe3)
+        read.push_back(&c.CodicePaghe3);
+    if (columns & CodicePaghe4)
+        read.push_back(&c.CodicePaghe4);
+    if (columns & CodicePaghe5)
+        read.push_back(&c.CodicePaghe5);
+    if (columns & CodiceOperaio)
+        read.push_back(&c.CodiceOperaio);
+    return read;
+}
+
+bool dividesByHoursPerDay(std::string_view mode) {
+    mode = text::trim(mode);
+    return mode == "DaOreAGiorni" || mode == "DaOreAGiorniTot" || mode == "DaOreAGiorniLul";
+}
+
+bool expectsHours(std::string_view mode) {
+    mode = text::trim(mode);
+    return mode.empty() || mode == "DaOreAOre" || mode == "DaOreAOreLul" ||
+           mode == "DaOreAGiorniTot" || mode == "DaOreAGiorniLul";
+}
+
+// "hhh:mm" with an optional minus sign and minutes below 60.
+bool isHoursAndMinutes(std::string_view r) {
+    r = text::trim(r);
+    if (!r.empty() && r.front() == '-')
+        r.remove_prefix(1);
+    const std::size_t colon = r.find(':');
+    if (colon == std::string_view::npos || colon == 0 || r.size() - colon != 3)
+        return false;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        if (i != colon && (r[i] < '0' || r[i] > '9'))
+            return false;
+    return r[colon + 1] < '6';
+}
+
+std::string variableName(const ConversionContext& ctx, int variable) {
+    std::string description;
+    if (variable >= 0 && variable <= shell::kMaxVariable)
+        description = std::string(text::trim(ctx.session.codes[variable].description));
+    if (description.empty())
+        description = "Variabile";
+    return description + " (" + std::to_string(variable) + ")";
+}
+
+struct Tally {
+    std::int64_t lines = 0;
+    std::set<std::string> people;
+};
+
+void addTallies(std::vector<Finding>& findings, const std::map<std::string, Tally>& tallies,
+                std::string_view effect) {
+    for (const auto& [subject, t] : tallies) {
+        Finding f;
+        f.subject = subject;
+        f.lines = t.lines;
+        f.people = static_cast<std::int64_t>(t.people.size());
+        f.detail =
+            count(f.lines, "riga", "righe") + ", " + count(f.people, "dipendente", "dipendenti");
+        f.effect = std::string(effect);
+        findings.push_back(std::move(f));
+    }
+}
+
+class Check {
+public:
+    Check(ConversionContext& ctx, const ImportSummary& import)
+        : ctx_(ctx), import_(import), entry_(writerRegistry().find(ctx.program)) {}
+
+    std::vector<Finding> run() {
+        if (!entry_ || (!entry_->workTableWriter && !entry_->hasRecordStreamWriter()))
+            findings_.push_back({"\"" + ctx_.program + "\"",
+                                 "nessun tracciato per questo programma", "nessun file prodotto", 0,
+                                 0});
+        rejectedLines();
+        if (import_.stored == 0)
+            return findings_;
+        employees_ = CaricaDipendenti(ctx_.db(), ctx_.expensesDate);
+        employeeFindings();
+        daysOutsideTheMonth();
+        variableFindings();
+        return findings_;
+    }
+
+private:
+    void rejectedLines() {
+        if (import_.rejected.empty())
+            return;
+        Finding f;
+        f.subject = "Righe non importate";
+        f.lines = static_cast<std::int64_t>(import_.rejected.size());
+        f.detail = count(f.lines, "riga", "righe");
+        for (std::size_t i = 0; i < import_.rejected.size() && i < kNamesListed; ++i)
+            f.detail += (i ? "; " : ": ") + std::string("riga ") +
+                        std::to_string(import_.rejected[i].line) + " " + import_.rejected[i].reason;
+        if (import_.rejected.size() > kNamesListed)
+            f.detail += "; ...";
+        f.effect = std::string(kNotTransferred);
+        findings_.push_back(std::move(f));
+    }
+
+    void employeeFindings() {
+        std::vector<std::string> missing;
+        std::map<EmployeeField, std::vector<std::string>> empty;
+        auto known = ctx_.db().prepare("SELECT 1 FROM ANAG_PRESENZE WHERE ID_PERSONA = ?");
+        for (const auto& d : employees_) {
+            known.reset();
+            known.bindInteger(1, d.IDPersona);
+            if (d.IDPersona == 0 || !known.step())
+                missing.push_back(writers::who(d));
+            for (const EmployeeNeed& need :
+                 entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{})
+                if (text::trim(fieldOf(ctx_, d, need.field)).empty())
+                    empty[need.field].push_back(writers::who(d));
+        }
+        if (!missing.empty())
+            findings_.push_back({"Dipendenti assenti dall'archivio presenze", peopleList(missing),
+                                 "scritti con i soli dati del file", 0,
+                                 static_cast<std::int64_t>(missing.size())});
+        for (const EmployeeNeed& need :
+             entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{}) {
+            const auto it = empty.find(need.field);
+            if (it == empty.end())
+                continue;
+            findings_.push_back({"Manca " + fieldCaption(need.field), peopleList(it->second),
+                                 effectOf(need.whenMissing), 0,
+                                 static_cast<std::int64_t>(it->second.size())});
+            empty.erase(it); // a field declared twice is told once
+        }
+    }
+
+    void daysOutsideTheMonth() {
+        const std::string monthYear(text::right(ctx_.referenceDate(), 5)); // "MM/AA"
+        auto q = ctx_.db().query("SELECT COUNT(*), COUNT(DISTINCT IDDipendente || '/' || "
+                                 "NumeroBadge) FROM PAGHE WHERE substr(Dataris, 4, 5) <> ?",
+                                 {monthYear});
+        if (!q.step() || q.integer(0) == 0)
+            return;
+        Finding f;
+        f.subject = "Giorni fuori dal mese del file (" + monthYear + ")";
+        f.lines = q.integer(0);
+        f.people = q.integer(1);
+        f.detail =
+            count(f.lines, "riga", "righe") + ", " + count(f.people, "dipendente", "dipendenti");
+        f.effect = "non trasferite dove il tracciato legge i giorni del mese";
+        findings_.push_back(std::move(f));
+    }
+
+    void variableFindings() {
+        std::map<std::pair<std::int64_t, std::string>, const clsDipendente*> byRows;
+        for (const auto& d : employees_)
+            byRows[{d.IDDipendente, d.NumeroBadge}] = &d;
+        const WriterReads reads = entry_ ? entry_->reads : WriterReads{};
+
+        std::map<std::string, Tally> unmapped, unknown, notNumbers, noHoursPerDay, notHours;
+        auto q = ctx_.db().query(
+            "SELECT Codice, IDDipendente, NumeroBadge, Risultato, COUNT(*) FROM PAGHE "
+            "GROUP BY Codice, IDDipendente, NumeroBadge, Risultato");
+        while (q.step()) {
+            const int variable = static_cast<int>(q.integer(0));
+            const auto it = byRows.find({q.integer(1), q.text(2)});
+            if (it == byRows.end())
+                continue;
+            const clsDipendente& d = *it->second;
+            const std::string result = q.text(3);
+            const std::int64_t lines = q.integer(4);
+            const std::string who = writers::who(d);
+            auto tally = [&](std::map<std::string, Tally>& m, const std::string& subject) {
+                Tally& t = m[subject];
+                t.lines += lines;
+                t.people.insert(who);
+            };
+
+            CurrentCodes codes;
+            try {
+                codes = ctx_.LeggiCodiciVariabile(variable, d.IDPersona);
+            } catch (const UnknownVariableError&) {
+                tally(unknown, "Variabile " + std::to_string(variable) +
+                                   " assente dalla lista delle variabili");
+                continue;
+            }
+            if (reads.codes == 0)
+                continue; // the writer declares nothing to check against
+            const auto read = codesRead(codes, reads.codes);
+            const bool coded = std::any_of(read.begin(), read.end(), [](const std::string* c) {
+                return !text::trim(*c).empty();
+            });
+            const bool ownPlace =
+                std::find(reads.writtenWithoutCode.begin(), reads.writtenWithoutCode.end(),
+                          variable) != reads.writtenWithoutCode.end();
+            if (!coded) {
+                if (!ownPlace)
+                    tally(unmapped, variableName(ctx_, variable));
+                continue;
+            }
+            if (reads.numericCodes)
+                for (const std::string* c : read)
+                    if (!text::trim(*c).empty() && !text::parseInteger(text::trim(*c)))
+                        tally(notNumbers, variableName(ctx_, variable) + ": il codice paghe \"" +
+                                              std::string(text::trim(*c)) + "\" non è un numero");
+            if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato)) {
+                try {
+                    if (OreGiornaliere(BasecalcFerie(ctx_.db(), d.IDPersona)) <= 0)
+                        tally(noHoursPerDay, variableName(ctx_, variable) +
+                                                 ": ore giornaliere 0 nei dati di calcolo");
+                } catch (const ErroreConversione&) {
+                    tally(noHoursPerDay, variableName(ctx_, variable) +
+                                             ": ore giornaliere fuori misura nei dati di calcolo");
+                }
+            }
+            if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&
+                !isHoursAndMinutes(result))
+                tally(notHours, variableName(ctx_, variable) + ": risultati che non sono ore "
+                                                               "\"hhh:mm\"");
+        }
+        addTallies(findings_, unknown, "la conversione si ferma");
+        addTallies(findings_, unmapped, kNotTransferred);
+        addTallies(findings_, notNumbers, "variabile non scritta");
+        addTallies(findings_, noHoursPerDay, "la conversione si ferma");
+        addTallies(findings_, notHours, "scritti come si trovano: da controllare");
+    }
+
+    ConversionContext& ctx_;
+    const ImportSummary& import_;
+    const WriterEntry* entry_;
+    std::vector<clsDipendente> employees_;
+    std::vector<Finding> findings_;
+};
+
+} // namespace
+
+std::string Finding::text() const {
+    std::string s = subject;
+    if (!detail.empty())
+        s += ": " + detail;
+    if (!effect.empty())
+        s += ", " + effect;
+    return s;
+}
+
+std::vector<Finding> findingsOfImport(ConversionContext& ctx, const ImportSummary& import) {
+    return Check(ctx, import).run();
+}
+
+std::string findingsMessage(const std::vector<Finding>& findings, std::size_t shown) {
+    std::string text = "Verifica prima della conversione:";
+    for (std::size_t i = 0; i < findings.size() && i < shown; ++i)
+        text += "\n- " + findings[i].text();
+    if (findings.size() > shown)
+        text += "\n... e altre " + std::to_string(findings.size() - shown);
+    return text;
+}
+
+CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const ConversionRequest& request,
+                      const std::filesystem::path& input) {
+    CheckOutcome outcome;
+    if (!session.database) {
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = "Il database presenze non è aperto: la verifica non può partire.";
+        return outcome;
+    }
+    if (request.program.empty()) {
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = "Selezionare il programma paghe utilizzato.";
+        return outcome;
+    }
+    ConversionContext ctx(session, ui);
+    ctx.program = request.program;
+    ctx.layoutInForce = layoutInForceFor(*session.database, request.program, request.layoutInForce);
+    ctx.processingDate = request.processingDate;
+    ctx.expensesDate = request.expensesDate;
+    ctx.ticketFrom = request.ticketFrom;
+    ctx.ticketTo = request.ticketTo;
+    // The rows are read back from the work table: no per-record step runs.
+    ctx.workTableStyle = true;
+    try {
+        session.database->execute("DELETE FROM PAGHE");
+        outcome.import = importResultsFile(ctx, input);
+        db::Transaction tx(ctx.db());
+        outcome.findings = findingsOfImport(ctx, outcome.import);
+        tx.commit();
+    } catch (const std::exception& e) {
+        outcome.status = ConversionStatus::Failed;
+        outcome.reason = e.what();
+    }
+    return outcome;
+}
+
+} // namespace quilvarte::engine

@@ -1,0 +1,132 @@
+// The pre-flight check on a whole installation: what of a results file will not
+// reach the payroll file of the chosen program, with its counts, before anything
+// is written.
+
+#include "ConversionFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quilvarte;
+using test::ConversionFixture;
+using test::ResultLine;
+using test::row;
+
+namespace {
+
+void addPerson(ConversionFixture& f, int id, const std::string& meccano2) {
+    f.db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, "
+                   "CODICE_MECCANOGRAFICO2, PartTime, AccantonamentoStraordinario) "
+                   "VALUES (?, ?, ?, 0, 0)",
+                   {std::int64_t{id}, std::to_string(id), meccano2});
+}
+
+// March 2024 for the GPSTAR daily file, which reads the third code and the
+// employee's CodiceMeccano2. A layout named like the program is in force, with
+// a characteristic whose row empties the overtime code of the partners.
+class CheckFixture : public ConversionFixture {
+public:
+    CheckFixture() {
+        addVariable(52, "Ordinarie", "", "7");
+        addVariable(53, "Straordinario", "", "2");
+        addVariable(60, "Ferie");
+        db().executeScript(R"(
+            INSERT INTO TRACCIATO VALUES (1, 'Paghe GPSTAR Giornaliera°1');
+            INSERT INTO MATRICE_TRACCIATO_VARIABILE (IDTracciato, IDVariabile, CodicePaghe3)
+                VALUES (1, 52, '7'), (1, 53, '2'), (1, 60, NULL);
+            INSERT INTO CARATTERISTICA VALUES (5, 'Soci');
+            INSERT INTO MATRICE_DIPENDENTE_CARATTERISTICA VALUES (2, 5);
+            INSERT INTO MATRICE_TRACCIATO_CARATTERISTICA VALUES (1, 5, 53, '');
+        )");
+        addPerson(*this, 1, "41");
+        addPerson(*this, 2, "42");
+        addPerson(*this, 3, "");
+    }
+
+    std::filesystem::path march() {
+        std::vector<ResultLine> lines = {
+            row(1, "Rossi Mario", 52, "20240301", "008:00"),
+            row(1, "Rossi Mario", 60, "20240304", "008:00"),
+            row(1, "Rossi Mario", 60, "20240305", "008:00"),
+            row(2, "Bianchi Anna", 52, "20240304", "006:00"),
+            row(2, "Bianchi Anna", 53, "20240304", "002:00"),
+            row(3, "Verdi Luca", 52, "20240301", "008:00"),
+            row(4, "Neri Paolo", 52, "20240301", "008:00"),
+            row(1, "Rossi Mario", 52, "20240401", "008:00"),
+        };
+        auto file = writeResults("RIS_G.TXT", lines);
+        std::ofstream(file, std::ios::binary | std::ios::app) << "riga corta\r\n";
+        return file;
+    }
+};
+
+} // namespace
+
+TEST(PreflightCheck, FindingsOfAWholeInstallation) {
+    CheckFixture f;
+    auto run = f.check("Paghe GPSTAR Giornaliera", f.march());
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string out = run.out;
+    const auto lines = [&] {
+        std::vector<std::string> v;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            v.push_back(l);
+        return v;
+    }();
+    ASSERT_EQ(lines.size(), 6u) << out;
+    // the malformed ninth line, named with its reason
+    EXPECT_EQ(lines[0].rfind("Righe non importate: 1 riga: riga 9 ", 0), 0u) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(", non trasferite")) << lines[0];
+    EXPECT_EQ(lines[1], "Dipendenti assenti dall'archivio presenze: 1 dipendente: Neri Paolo "
+                        "(badge 4), scritti con i soli dati del file");
+    EXPECT_EQ(lines[2], "Manca Cod. Meccanografico 2: 2 dipendenti: Neri Paolo (badge 4), "
+                        "Verdi Luca (badge 3), dipendente non scritto");
+    EXPECT_EQ(lines[3], "Giorni fuori dal mese del file (03/24): 1 riga, 1 dipendente, non "
+                        "trasferite dove il tracciato legge i giorni del mese");
+    // unmapped in the layout in force; emptied by the partners' characteristic
+    EXPECT_EQ(lines[4], "Ferie (60): 2 righe, 1 dipendente, non trasferite");
+    EXPECT_EQ(lines[5], "Straordinario (53): 1 riga, 1 dipendente, non trasferite");
+
+    // The check writes no payroll file.
+    EXPECT_FALSE(f.hasOutput("GPSTAR_G.txt"));
+}
+
+TEST(PreflightCheck, NothingToSayExitsZeroAndConvertSaysTheSameAsWarnings) {
+    CheckFixture f;
+    auto clean = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:00")});
+    auto run = f.check("Paghe GPSTAR Giornaliera", clean);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+
+    // convert tells the findings on stderr and still writes the file.
+    run = f.convert("Paghe GPSTAR Giornaliera", f.march());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Avviso di conversione: Verifica: Ferie (60): 2 righe, 1 dipendente, "
+                           "non trasferite\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(f.hasOutput("GPSTAR_G.txt"));
+}
+
+TEST(PreflightCheck, CodesThatMustBeNumbersAndProgramsWithoutWriter) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "A1");
+    f.addVariable(53, "Straordinario", "11");
+    f.addAttendancePerson(1, "42", "");
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:00"),
+                                              row(1, "Rossi Mario", 53, "20240301", "001:00")});
+    auto run = f.check("Paghe OSRA Mensile", input);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out, "Ordinarie (52): il codice paghe \"A1\" non è un numero: 1 riga, 1 "
+                       "dipendente, variabile non scritta\n");
+
+    // A program of the catalogue without a writer: no file will come of it.
+    run = f.check("Paghe Infoter New", input);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out.rfind("\"Paghe Infoter New\": nessun tracciato per questo programma, nessun "
+                            "file prodotto\n",
+                            0),
+              0u)
+        << run.out;
+}
