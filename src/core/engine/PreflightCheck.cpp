@@ -260,7 +260,10 @@ private:
             }
             if (reads.codes == 0)
                 continue; // the writer declares nothing to check against
-            const auto read = codesRead(codes, reads.codes);
+            // OSRA-style layouts read the worker code for workers.
+            const bool worker = reads.workerCodes != 0 &&
+                                text::toUpper(d.Funzione).find("OPERA") != std::string::npos;
+            const auto read = codesRead(codes, worker ? reads.workerCodes : reads.codes);
             const bool coded = std::any_of(read.begin(), read.end(), [](const std::string* c) {
                 return !text::trim(*c).empty();
             });

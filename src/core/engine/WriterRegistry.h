@@ -63,6 +63,7 @@ struct WriterReads {
     bool numericCodes = false;           // the codes must be numbers (item numbers)
     bool convertsByMode = false;         // the variable's conversion mode applies
     std::vector<int> writtenWithoutCode; // variables with a place of their own
+    unsigned workerCodes = 0;            // read instead of `codes` when Funzione names a worker
 };
 
 struct WriterEntry {

@@ -729,11 +729,12 @@ void registerOsraWriters(WriterRegistry& r) {
     // What the pre-flight check needs to know of these writers.
     r.declareReads({"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.",
                     "Paghe OSRA Orvendal", "Paghe OSRA Mensile"},
-                   {CodicePaghe | CodicePaghe4,
+                   {CodicePaghe,
                     {EmployeeNeed{EmployeeField::CodiceMeccano}},
                     true,
                     false,
-                    {51, 73, 101, 115}});
+                    {},
+                    CodicePaghe4});
     r.declareReads({"Paghe OSRA Libro"}, {CodicePaghe3 | CodicePaghe4,
                                           {EmployeeNeed{EmployeeField::CodiceMeccano},
                                            EmployeeNeed{EmployeeField::CompanyCode}},
