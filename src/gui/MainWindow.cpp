@@ -272,8 +272,19 @@ QGroupBox* MainWindow::buildSqlConsole() {
 bool MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
     shell::StartupResult result = shell::runStartup(home, edition);
     if (result.mustEnd) {
-        port_.showMessage(result.endMessage, shell::kApplicationTitle, engine::MessageIcon::None,
-                          engine::MessageButtons::Ok);
+        // Without the installation's data there was no version to compare: the
+        // version message would send the operator after the wrong fault.
+        const bool versionCompared = !result.session->info.tipoSoftware.empty();
+        if (versionCompared || result.problems.empty()) {
+            port_.showMessage(result.endMessage, shell::kApplicationTitle,
+                              engine::MessageIcon::None, engine::MessageButtons::Ok);
+        } else {
+            std::string text = "Quilvarte non può partire:";
+            for (const auto& p : result.problems)
+                text += "\n" + p;
+            port_.showMessage(text, shell::kApplicationTitle, engine::MessageIcon::Critical,
+                              engine::MessageButtons::Ok);
+        }
         close();
         return false;
     }

@@ -249,6 +249,45 @@ private slots:
         QVERIFY(w.session() == nullptr);
     }
 
+    // Regression: every start-up failure used to read as a version mismatch.
+    void startUpFailureNamesItsCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no database") << "no database"
+                                     << "ZELTO.MDB";
+        QTest::newRow("Access file") << "Access file"
+                                     << "database Access";
+        QTest::newRow("no Configurazione.ini") << "no configuration"
+                                               << "Configurazione.ini";
+        QTest::newRow("no INFO row") << "no INFO row"
+                                     << "tabella INFO";
+    }
+    void startUpFailureNamesItsCause() {
+        QFETCH(QString, fault);
+        QFETCH(QString, named);
+        if (fault == QLatin1String("no database")) {
+            std::filesystem::remove(demo_.database);
+        } else if (fault == QLatin1String("Access file")) {
+            std::filesystem::remove(demo_.database);
+            writeFile(demo_.database,
+                      std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(2000, '\0'));
+        } else if (fault == QLatin1String("no configuration")) {
+            std::filesystem::remove(demo_.home / "Configurazione.ini");
+        } else {
+            db::Database::open(demo_.database).execute("DELETE FROM INFO");
+        }
+        MainWindow w;
+        w.port().setNextAnswer(engine::MessageAnswer::Ok);
+        QVERIFY(!w.load(demo_.home, kEdition));
+        const auto& messages = w.port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QVERIFY2(messages[0].text.contains(named), qPrintable(messages[0].text));
+        QVERIFY2(!messages[0].text.contains(QStringLiteral("non adatto")),
+                 qPrintable(messages[0].text));
+        QVERIFY(messages[0].icon == engine::MessageIcon::Critical);
+        QVERIFY(w.session() == nullptr);
+    }
+
     void converteProducesTheFileToHandOver() {
         auto w = start();
         QVERIFY(w);
