@@ -308,11 +308,12 @@ void CodeEditor::load() {
         return;
     control<QAction>(window_, "AzzeraMnu")->setEnabled(true);
     loadLayouts();
-    if (layoutCodes_->count() == 0) {
-        for (const char* frame : {"fraTracciato", "fraPulsanti"})
-            control<QWidget>(window_, frame)->hide();
-        loadBaseList();
-    }
+    // The layout frames stay behind the unlock, layouts or not; until a layout is
+    // chosen there the list shows the base codes, so that an operator without the
+    // access code still sees and edits them.
+    for (const char* frame : {"fraTracciato", "fraPulsanti"})
+        control<QWidget>(window_, frame)->hide();
+    loadBaseList();
 }
 
 void CodeEditor::loadLayouts() {

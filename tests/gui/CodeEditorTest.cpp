@@ -188,6 +188,16 @@ private slots:
         auto w = start();
         QVERIFY(w);
         QVERIFY(child(*w, "fraTracciato")->isHidden());
+        // Regression: with a layout defined and its frames locked the list was empty.
+        // The base codes are listed and editable until a layout is chosen.
+        auto* list = child<QListWidget>(*w, "List1");
+        QCOMPARE(list->count(), 201);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Zelto") + QString(10, u' ')));
+        child<QLineEdit>(*w, "Text5")->setText(QStringLiteral("2"));
+        QCOMPARE(child<QLineEdit>(*w, "txtCodiceMensile")->text(), QStringLiteral("0501"));
+        typeInto(child<QLineEdit>(*w, "txtCodiceMensile"), QStringLiteral("B2"));
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "B2");
+        child<QLineEdit>(*w, "Text5")->clear();
         unlockLayouts(*w);
         QVERIFY(!child(*w, "fraTracciato")->isHidden());
         QVERIFY(!child(*w, "fraPulsanti")->isHidden());
@@ -200,7 +210,6 @@ private slots:
         QCOMPARE(child<QLineEdit>(*w, "txtIDTracciato")->text(), QStringLiteral("3"));
         QCOMPARE(child<QLineEdit>(*w, "txtTracciatoDescrizione")->text(),
                  QStringLiteral("Paghe ZUCCHETTI"));
-        auto* list = child<QListWidget>(*w, "List1");
         QCOMPARE(list->item(0)->text().toStdString(), "Zelto" + blanks(5) + "Descrizione" +
                                                           blanks(19) + blanks(10) + "Continua" +
                                                           blanks(2) + "Cod. Paghe");
