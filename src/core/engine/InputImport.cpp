@@ -221,9 +221,21 @@ ImportSummary InputImport::finish() {
 ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file) {
     text::LineReader reader(file);
     InputImport import(context, file);
+    const auto size = static_cast<std::int64_t>(reader.size());
+    auto refresh = [&] {
+        context.ui.progress(Stage::Import, static_cast<std::int64_t>(reader.bytesRead()), size);
+        context.ui.processEvents();
+    };
+    // A refresh point every few hundred lines: often enough for the bar and for
+    // "Annulla", rare enough to cost nothing beside the inserts.
+    constexpr std::size_t kLinesPerRefresh = 256;
     std::string line;
-    while (reader.next(line))
+    while (reader.next(line)) {
         import.ProcessaFileInput(line);
+        if (reader.lineNumber() % kLinesPerRefresh == 0)
+            refresh();
+    }
+    refresh();
     return import.finish();
 }
 
