@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@
 #include "AccessCodes.h"
 #include "CodesTab.h"
 #include "ConfigurationNotes.h"
+#include "ConversionRun.h"
 #include "VersionPictures.h"
 #include "engine/ConversionDriver.h"
 
@@ -128,11 +132,18 @@ QWidget* MainWindow::buildConversionTab() {
     top->addWidget(label6_);
 
     auto* frame = named(new QGroupBox, "fraTab3");
-    auto* grid = new QGridLayout;
+
+    // The company settings scroll on a small screen; the action area below them
+    // stays in sight.
+    settings_ = new QWidget;
+    auto* grid = new QGridLayout(settings_);
+    grid->setContentsMargins(0, 0, 0, 0);
 
     comboPaghe_ = named(new QComboBox, "comboPaghe");
     comboPaghe_->setEditable(false);
-    comboPaghe_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as a usual program name, whichever is chosen: the fields do not move.
+    comboPaghe_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboPaghe_->setMinimumContentsLength(24);
     comboPaghe_->installEventFilter(this);
     codCliPaghe_ = named(new QLineEdit, "CodCliPaghe");
     filiale_ = named(new QLineEdit, "txtFiliale");
@@ -167,18 +178,21 @@ QWidget* MainWindow::buildConversionTab() {
     inner->addWidget(periodoDal_, 0, 1);
     inner->addWidget(caption(QStringLiteral("Ticket al:"), "Label10", periodoAl_), 1, 0);
     inner->addWidget(periodoAl_, 1, 1);
-    inner->addWidget(caption(QStringLiteral("Periodo di riferimento per Ticket e Spese :"),
-                             "lblDataspese", dataspese_),
-                     2, 0);
+    // The two long captions wrap rather than widen the column of every field.
+    auto* expensesCaption = caption(QStringLiteral("Periodo di riferimento per Ticket e Spese :"),
+                                    "lblDataspese", dataspese_);
+    auto* spesaCaption = caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Importo "
+                                                "Spesa :"),
+                                 "Label20", newSpesa_);
+    auto* ticketCaption = caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Ticket :"),
+                                  "Label21", newTicket_);
+    for (QLabel* l : {expensesCaption, spesaCaption, ticketCaption})
+        l->setWordWrap(true);
+    inner->addWidget(expensesCaption, 2, 0);
     inner->addWidget(dataspese_, 2, 1);
-    inner->addWidget(caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Importo "
-                                            "Spesa :"),
-                             "Label20", newSpesa_),
-                     3, 0);
+    inner->addWidget(spesaCaption, 3, 0);
     inner->addWidget(newSpesa_, 3, 1);
-    inner->addWidget(caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Ticket :"),
-                             "Label21", newTicket_),
-                     4, 0);
+    inner->addWidget(ticketCaption, 4, 0);
     inner->addWidget(newTicket_, 4, 1);
     grid->addWidget(frame6, row++, 0, 1, 2);
 
@@ -186,33 +200,60 @@ QWidget* MainWindow::buildConversionTab() {
     visualizza_ = named(new QCheckBox(QStringLiteral("Visualizza file")), "Check1");
     grid->addWidget(centesimi_, row, 0);
     grid->addWidget(visualizza_, row++, 1);
+    grid->setRowStretch(row, 1);
 
-    converteButton_ = named(new QPushButton(QStringLiteral("Co&nverte")), "cdmConverte");
+    auto* settingsScroll = new QScrollArea;
+    settingsScroll->setObjectName(QStringLiteral("settingsScroll"));
+    settingsScroll->setWidget(settings_);
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settingsScroll->setMinimumWidth(settings_->sizeHint().width() +
+                                    settingsScroll->verticalScrollBar()->sizeHint().width());
+
+    // The action area: the button, "Annulla", the bar and the status of the last run.
+    // Hidden captions keep their room, so that nothing moves when they come and go.
+    converteButton_ = named(new QPushButton(QStringLiteral("Converte")), "cdmConverte");
     connect(converteButton_, &QPushButton::clicked, this, &MainWindow::converte);
-    grid->addWidget(converteButton_, row++, 0, 1, 2);
+    cancelButton_ = named(new QPushButton(QStringLiteral("Annulla")), "cmdAnnulla");
+    cancelButton_->setEnabled(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelConversion);
+    progressBar_ = named(new QProgressBar, "barAvanzamento");
+    progressBar_->setTextVisible(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(converteButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(progressBar_, 1);
 
+    auto* status = new QGridLayout;
     auto* label1 = named(new QLabel(QStringLiteral("N.Record elaborati:")), "Label1");
     auto* nrecord = named(new QLabel, "nrecord");
-    grid->addWidget(label1, row, 0);
-    grid->addWidget(nrecord, row++, 1);
+    status->addWidget(label1, 0, 0);
+    status->addWidget(nrecord, 0, 1);
     auto* progress =
         named(new QLabel(QStringLiteral("Elaborazione in corso attendere:")), "LAbelscorrimento");
-    grid->addWidget(progress, row++, 0, 1, 2);
+    status->addWidget(progress, 1, 0, 1, 2);
     auto* fixedCaption =
         named(new QLabel(QStringLiteral("File da consegnare per le paghe:")), "LabelMsgfisso");
     auto* message = named(new QLabel(QStringLiteral("Paghe.txt")), "labelMsg");
-    grid->addWidget(fixedCaption, row, 0);
-    grid->addWidget(message, row++, 1);
-    grid->setRowStretch(row, 1);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status->addWidget(fixedCaption, 2, 0);
+    status->addWidget(message, 2, 1);
+    status->setColumnStretch(1, 1);
     // Nothing is converting and nothing has been produced yet.
-    progress->hide();
-    fixedCaption->hide();
-    message->hide();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{progress, fixedCaption, message, progressBar_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
 
     port_.bindLabel(engine::Label::nrecord, nrecord);
     port_.bindLabel(engine::Label::LAbelscorrimento, progress);
     port_.bindLabel(engine::Label::LabelMsgfisso, fixedCaption);
     port_.bindLabel(engine::Label::labelMsg, message);
+    port_.bindProgress(progressBar_);
 
     auto* sstab = named(new QTabWidget, "SSTab1");
     auto* notesPage = new QWidget;
@@ -227,7 +268,11 @@ QWidget* MainWindow::buildConversionTab() {
         notesColumn->addWidget(l);
     }
     notesColumn->addStretch();
-    sstab->addTab(notesPage, QStringLiteral("Configurazione"));
+    auto* notesScroll = new QScrollArea;
+    notesScroll->setWidget(notesPage);
+    notesScroll->setWidgetResizable(true);
+    notesScroll->setFrameShape(QFrame::NoFrame);
+    sstab->addTab(notesScroll, QStringLiteral("Configurazione"));
     auto* text9 = named(new QPlainTextEdit, "Text9");
     text9->setFont(courier());
     text9->setReadOnly(true);
@@ -235,9 +280,13 @@ QWidget* MainWindow::buildConversionTab() {
     const int displayTab = sstab->addTab(text9, QStringLiteral("Tracciato"));
     port_.bindOutputDisplay(text9, sstab, displayTab);
 
-    auto* frameRow = new QHBoxLayout(frame);
-    frameRow->addLayout(grid);
+    auto* frameRow = new QHBoxLayout;
+    frameRow->addWidget(settingsScroll);
     frameRow->addWidget(sstab, 1);
+    auto* frameColumn = new QVBoxLayout(frame);
+    frameColumn->addLayout(frameRow, 1);
+    frameColumn->addLayout(buttons);
+    frameColumn->addLayout(status);
 
     auto* column = new QVBoxLayout(page);
     column->addLayout(top);
@@ -398,14 +447,8 @@ shell::CompanySettings MainWindow::companyFromFields() const {
 }
 
 void MainWindow::converte() {
-    if (!session_ || converting_)
+    if (!session_ || run_)
         return;
-    converting_ = true;
-    // The window breathes at the refresh points: nothing may start a second
-    // conversion or leave the window meanwhile.
-    converteButton_->setEnabled(false);
-    menuBar()->setEnabled(false);
-
     session_->company = companyFromFields();
     engine::ConversionRequest request;
     request.program = comboPaghe_->currentText().toStdString();
@@ -418,21 +461,57 @@ void MainWindow::converte() {
 
     port_.takeWarnings(engine::WarningKind::RejectedLine);
     port_.takeWarnings(engine::WarningKind::Conversion);
-    try {
-        const engine::ConversionOutcome outcome = engine::Converte(*session_, port_, request);
-        layoutInForce_ = outcome.layoutInForce;
-        reportWarnings();
-    } catch (const std::exception& e) {
+    setConverting(true);
+    run_ = std::make_unique<ConversionRun>(*session_, port_, std::move(request));
+    connect(run_.get(), &ConversionRun::finished, this, &MainWindow::conversionEnded);
+    run_->start();
+}
+
+void MainWindow::cancelConversion() {
+    if (run_)
+        run_->cancel();
+}
+
+void MainWindow::conversionEnded() {
+    if (!run_)
+        return;
+    // The run's object goes once this slot, called from its signal, is over.
+    ConversionRun* run = run_.release();
+    run->deleteLater();
+    const RunResult& result = run->result();
+    if (result.outcome)
+        layoutInForce_ = result.outcome->layoutInForce;
+    setConverting(false);
+    reportWarnings();
+    if (!result.failure.empty()) {
         // The driver reports the failures of a run itself; this is what lies outside
         // a run (the work table could not be emptied).
-        port_.showMessage(std::string("Conversione non eseguita: ") + e.what(), "Attenzione",
+        port_.showMessage("Conversione non eseguita: " + result.failure, "Attenzione",
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
     }
-
-    menuBar()->setEnabled(true);
-    converteButton_->setEnabled(true);
-    converting_ = false;
     emit conversionFinished();
+}
+
+void MainWindow::setConverting(bool converting) {
+    // While the worker runs, the session and its database are its own: nothing that
+    // reads or writes them (the code editor, the characteristics window, the
+    // console, the menus) may be used, and nothing may start a second conversion.
+    converteButton_->setEnabled(!converting);
+    cancelButton_->setEnabled(converting);
+    menuBar()->setEnabled(!converting);
+    tab1_->widget(0)->setEnabled(!converting);
+    settings_->setEnabled(!converting);
+    sqlConsole_->setEnabled(!converting);
+    if (auto* editor = findChild<CodeEditor*>())
+        if (auto* characteristics = editor->characteristicsWindow())
+            characteristics->setEnabled(!converting);
+    if (converting) {
+        progressBar_->reset();
+        progressBar_->setFormat(QString());
+        progressBar_->show();
+    } else {
+        progressBar_->hide();
+    }
 }
 
 void MainWindow::reportWarnings() {
@@ -509,7 +588,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (converting_) {
+    // The worker holds the database: the window stays until the run is over
+    // ("Annulla" ends it at once).
+    if (run_) {
         event->ignore();
         return;
     }

@@ -10,12 +10,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,13 @@ private:
         return child<QLabel>(w, name)->text();
     }
 
+    // Presses "Converte" and waits for the run on its worker thread to end.
+    static bool convert(MainWindow& w) {
+        QSignalSpy finished(&w, &MainWindow::conversionFinished);
+        QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
+        return finished.count() == 1 || finished.wait(20000);
+    }
+
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -100,7 +110,8 @@ private slots:
         auto* tabs = child<QTabWidget>(*w, "Tab1");
         QCOMPARE(tabs->tabText(0), QStringLiteral("&Codici"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Co&nverte"));
-        QCOMPARE(child<QPushButton>(*w, "cdmConverte")->text(), QStringLiteral("Co&nverte"));
+        // Alt+N brings the tab forward: the button carries no accelerator of its own.
+        QCOMPARE(child<QPushButton>(*w, "cdmConverte")->text(), QStringLiteral("Converte"));
         QCOMPARE(labelText(*w, "lblCodCliPaghe"), QStringLiteral("Co&dice per Paghe:"));
         QCOMPARE(labelText(*w, "lblComboPaghe"), QStringLiteral("Programma PAGHE utilizzato:"));
         QCOMPARE(labelText(*w, "Label1"), QStringLiteral("N.Record elaborati:"));
@@ -318,13 +329,89 @@ private slots:
         QVERIFY(child(*w, "cdmConverte")->isEnabled());
     }
 
+    // Regression: the window froze for the whole conversion.
+    void conversionRunsWhileTheEventLoopTurns() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        int turnsWhileConverting = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { turnsWhileConverting += w->isConverting(); });
+        timer.start(0);
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        // The click returns at once: the run waits for its file dialog, which only
+        // the turning event loop can answer.
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(w->isConverting());
+        QVERIFY(!child(*w, "cdmConverte")->isEnabled());
+        QVERIFY(child(*w, "cmdAnnulla")->isEnabled());
+        QVERIFY(!w->menuBar()->isEnabled());
+        QVERIFY(!child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled()); // the code editor
+        QVERIFY(!child(*w, "comboPaghe")->isEnabled());
+        QVERIFY(!child(*w, "barAvanzamento")->isHidden());
+
+        QVERIFY(finished.wait(20000));
+        QVERIFY(turnsWhileConverting > 0);
+        QCOMPARE(w->port().fileRequests().size(), std::size_t{1});
+        QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+        // The bar ended on the writer's last employee.
+        auto* bar = child<QProgressBar>(*w, "barAvanzamento");
+        QCOMPARE(bar->maximum(), static_cast<int>(demo_.employees));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(child(*w, "cdmConverte")->isEnabled());
+        QVERIFY(!child(*w, "cmdAnnulla")->isEnabled());
+        QVERIFY(w->menuBar()->isEnabled());
+        QVERIFY(child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled());
+    }
+
+    void annullaKeepsThePreviousFile_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before the file is read") << "at once";
+        QTest::newRow("while the file is read") << "import";
+        QTest::newRow("while the payroll file is written") << "writer";
+    }
+    void annullaKeepsThePreviousFile() {
+        QFETCH(QString, when);
+        const auto output = demo_.home / "export" / "TRRIPA.D";
+        writeFile(output, "previous month");
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        if (when == QLatin1String("import"))
+            w->port().setNextStop({engine::Stage::Import, 1});
+        else if (when == QLatin1String("writer"))
+            w->port().setNextStop({engine::Stage::Writer, 2});
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        if (when == QLatin1String("at once"))
+            QTest::mouseClick(child(*w, "cmdAnnulla"), Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(readFile(output), QByteArray("previous month"));
+        for (const auto& entry : std::filesystem::directory_iterator(demo_.home / "export"))
+            QVERIFY2(!entry.path().filename().string().starts_with(".TRRIPA.D"),
+                     "a temporary file stayed behind");
+        QVERIFY(w->port().messages().empty()); // the operator knows: nothing to report
+        QVERIFY(child(*w, "cdmConverte")->isEnabled());
+
+        // The next conversion rebuilds the work table and writes the file.
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QVERIFY(readFile(output).size() > 100);
+        QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+    }
+
     void visualizzaFileShowsTheOutputOnTheTracciatoTab() {
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         child<QCheckBox>(*w, "Check1")->setChecked(true);
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
 
         const QByteArray output = readFile(demo_.home / "export" / "TRRIPA.D");
         QVERIFY(output.size() >= 100);
@@ -340,7 +427,7 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         w->port().setNextFileName(std::nullopt);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         QCOMPARE(labelText(*w, "labelMsg"), QString());
         QCOMPARE(labelText(*w, "nrecord"), QString());
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
@@ -354,7 +441,7 @@ private slots:
         const auto missing = demo_.home / "export" / "MANCANTE_G.TXT";
         w->port().setNextFileName(QString::fromStdString(missing.string()));
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         const auto& messages = w->port().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
@@ -369,7 +456,7 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentIndex(-1);
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         const auto& messages = w->port().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text, QStringLiteral("Selezionare il programma paghe utilizzato."));
