@@ -587,6 +587,7 @@ void CodeEditor::openCharacteristics() {
     characteristics_->load();
     characteristics_->show();
     characteristics_->raise();
+    characteristics_->activateWindow();
 }
 
 void CodeEditor::alignFromBase() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -380,6 +381,9 @@ private slots:
         auto& c = *editor->characteristicsWindow();
         QTRY_VERIFY(c.isVisible());
         QCOMPARE(c.objectName(), QStringLiteral("frmConfigurazione"));
+        // A window of its own that belongs to the main one, which keeps it above.
+        QVERIFY(c.isWindow());
+        QCOMPARE(c.parentWidget(), w.get());
 
         auto* employees = child<QListWidget>(c, "lstDipendente");
         auto* characteristics = child<QListWidget>(c, "lstCaratteristica");
@@ -423,6 +427,8 @@ private slots:
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         click(c, "cmdTracciatoCaratteristica");
         QCOMPARE(lastMessage(*w), QStringLiteral("Selezionare una variabile"));
+        // Regression: the box belonged to the main window and brought it forward.
+        QCOMPARE(w->port().messages().back().over.data(), &c);
         child<QListWidget>(c, "lstTracciato")->setCurrentRow(0);
         QCOMPARE(w->layoutInForce(), 3);
         auto* variables = child<QListWidget>(c, "lstVariabile");
@@ -436,6 +442,19 @@ private slots:
                  "AP2");
         QCOMPARE(child<QListWidget>(c, "lstCodicePaghe")->item(1)->text(), QStringLiteral("AP2"));
 
+        // Regression: the codes stood beside the wrong variables once the list scrolled.
+        auto* codes = child<QListWidget>(c, "lstCodicePaghe");
+        c.resize(700, 400);
+        variables->scrollToBottom();
+        QTRY_VERIFY(variables->verticalScrollBar()->value() > 0);
+        QCOMPARE(codes->verticalScrollBar()->value(), variables->verticalScrollBar()->value());
+        for (int row : {1, 150, 199})
+            QCOMPARE(codes->visualItemRect(codes->item(row)).top(),
+                     variables->visualItemRect(variables->item(row)).top());
+        codes->verticalScrollBar()->setValue(10);
+        QCOMPARE(variables->verticalScrollBar()->value(), 10);
+        QCOMPARE(variables->indexAt(QPoint(2, 2)).row(), codes->indexAt(QPoint(2, 2)).row());
+
         w->port().setNextAnswer(engine::MessageAnswer::Yes);
         click(c, "Command1");
         QVERIFY(!text("SELECT CodicePaghe FROM MATRICE_TRACCIATO_CARATTERISTICA"));
@@ -447,6 +466,16 @@ private slots:
         click(c, "cmdInserisci");
         QCOMPARE(characteristics->count(), 3);
         QCOMPARE(characteristics->item(2)->text(), QStringLiteral("Notturni"));
+
+        // Regression: reopening the window wiped what had been typed.
+        child<QLineEdit>(c, "txtVariabileCodicePaghe")->setText(QStringLiteral("XY9"));
+        child<QLineEdit>(c, "txtCaratteristicaDescrizione")->setText(QStringLiteral("Turni"));
+        c.close();
+        QTest::mouseDClick(child(*w, "Label13"), Qt::LeftButton);
+        QTRY_VERIFY(c.isVisible());
+        QCOMPARE(child<QLineEdit>(c, "txtVariabileCodicePaghe")->text(), QStringLiteral("XY9"));
+        QCOMPARE(child<QLineEdit>(c, "txtCaratteristicaDescrizione")->text(),
+                 QStringLiteral("Turni"));
     }
 };
 
