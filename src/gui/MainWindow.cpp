@@ -293,6 +293,11 @@ QWidget* MainWindow::buildConversionTab() {
     column->addWidget(frame, 1);
 
     connect(comboPaghe_, &QComboBox::currentTextChanged, this, &MainWindow::showNotes);
+    // The count and the file of the last run belong to the program it ran for.
+    connect(comboPaghe_, &QComboBox::currentTextChanged, this, [this] {
+        if (!run_)
+            clearStatus();
+    });
     return page;
 }
 
@@ -482,6 +487,14 @@ void MainWindow::conversionEnded() {
     if (result.outcome)
         layoutInForce_ = result.outcome->layoutInForce;
     setConverting(false);
+    // The run is over whatever happened; a result that is not a file handed over
+    // leaves no count and no file name behind.
+    port_.setLabelVisible(engine::Label::LAbelscorrimento, false);
+    const bool handedOver = result.outcome &&
+                            result.outcome->status == engine::ConversionStatus::Completed &&
+                            !result.outcome->runs.empty();
+    if (!handedOver)
+        clearStatus(result.cancelled ? QStringLiteral("Conversione annullata") : QString());
     reportWarnings();
     if (!result.failure.empty()) {
         // The driver reports the failures of a run itself; this is what lies outside
@@ -490,6 +503,14 @@ void MainWindow::conversionEnded() {
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
     }
     emit conversionFinished();
+}
+
+void MainWindow::clearStatus(const QString& note) {
+    port_.setLabelVisible(engine::Label::LAbelscorrimento, false);
+    port_.setLabelVisible(engine::Label::LabelMsgfisso, false);
+    port_.setLabel(engine::Label::nrecord, "");
+    port_.setLabel(engine::Label::labelMsg, note.toStdString());
+    port_.setLabelVisible(engine::Label::labelMsg, !note.isEmpty());
 }
 
 void MainWindow::setConverting(bool converting) {

@@ -83,6 +83,8 @@ private:
     void keepWindowState();
     void conversionEnded();
     void setConverting(bool converting);
+    /// Hides the status of the last run; `note` takes the file name's place.
+    void clearStatus(const QString& note = QString());
 
     WindowInterface port_;
     std::unique_ptr<shell::Session> session_;

@@ -434,6 +434,54 @@ private slots:
         QVERIFY(w->port().messages().empty());
     }
 
+    // Regression: "Elaborazione in corso attendere:", the count and the file name of
+    // an earlier run stayed on screen when they no longer held.
+    void statusOfTheLastRunGoesWhenItNoLongerHolds_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("cancelled file dialog") << "dialog cancelled"
+                                               << "";
+        QTest::newRow("failed run") << "failed"
+                                    << "";
+        QTest::newRow("stopped run") << "stopped"
+                                     << "Conversione annullata";
+        QTest::newRow("another program") << "program"
+                                         << "";
+    }
+    void statusOfTheLastRunGoesWhenItNoLongerHolds() {
+        QFETCH(QString, then);
+        QFETCH(QString, note);
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        combo->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
+        QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
+
+        if (then == QLatin1String("program")) {
+            combo->setCurrentText(QStringLiteral("Paghe Team System Lyra"));
+        } else {
+            if (then == QLatin1String("dialog cancelled")) {
+                w->port().setNextFileName(std::nullopt);
+            } else if (then == QLatin1String("failed")) {
+                w->port().setNextFileName(
+                    QString::fromStdString((demo_.home / "export" / "MANCANTE.TXT").string()));
+                w->port().setNextAnswer(engine::MessageAnswer::Ok);
+            } else {
+                w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+                w->port().setNextStop({engine::Stage::Writer, 1});
+            }
+            QVERIFY(convert(*w));
+        }
+        QVERIFY(child(*w, "LAbelscorrimento")->isHidden());
+        QVERIFY(child(*w, "LabelMsgfisso")->isHidden());
+        QCOMPARE(labelText(*w, "nrecord"), QString());
+        QCOMPARE(labelText(*w, "labelMsg"), note);
+        QCOMPARE(child(*w, "labelMsg")->isHidden(), note.isEmpty());
+    }
+
     void failedConversionShowsWhy() {
         auto w = start();
         QVERIFY(w);
