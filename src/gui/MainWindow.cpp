@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -93,7 +94,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), port_(this) {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(frame)))
             w->hide();
     new CodeEditor(this);
-    resize(1000, 700);
+    fitToScreen(QSize(1000, 700));
+}
+
+void MainWindow::fitToScreen(QSize wanted) {
+    // A 1280x720 screen at 150% offers 853x480 device-independent pixels, less
+    // the panels: the window never asks for more than the screen has.
+    if (const QScreen* s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    resize(wanted);
 }
 
 MainWindow::~MainWindow() = default;
@@ -116,8 +125,9 @@ QWidget* MainWindow::buildConversionTab() {
 
     image70_ = named(new QLabel, "Image70");
     image80_ = named(new QLabel, "Image80");
-    image70_->setPixmap(versionPicture(7));
-    image80_->setPixmap(versionPicture(8));
+    // Small beside the customer code: the settings need the room on a laptop.
+    image70_->setPixmap(versionPicture(7).scaledToHeight(32, Qt::SmoothTransformation));
+    image80_->setPixmap(versionPicture(8).scaledToHeight(32, Qt::SmoothTransformation));
     image70_->hide();
     image80_->hide();
     // Label6 shows the installation's customer code; a double-click on it opens the
@@ -220,9 +230,12 @@ QWidget* MainWindow::buildConversionTab() {
     connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelConversion);
     progressBar_ = named(new QProgressBar, "barAvanzamento");
     progressBar_->setTextVisible(true);
+    auto* progress =
+        named(new QLabel(QStringLiteral("Elaborazione in corso attendere:")), "LAbelscorrimento");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(converteButton_);
     buttons->addWidget(cancelButton_);
+    buttons->addWidget(progress);
     buttons->addWidget(progressBar_, 1);
 
     auto* status = new QGridLayout;
@@ -230,15 +243,12 @@ QWidget* MainWindow::buildConversionTab() {
     auto* nrecord = named(new QLabel, "nrecord");
     status->addWidget(label1, 0, 0);
     status->addWidget(nrecord, 0, 1);
-    auto* progress =
-        named(new QLabel(QStringLiteral("Elaborazione in corso attendere:")), "LAbelscorrimento");
-    status->addWidget(progress, 1, 0, 1, 2);
     auto* fixedCaption =
         named(new QLabel(QStringLiteral("File da consegnare per le paghe:")), "LabelMsgfisso");
     auto* message = named(new QLabel(QStringLiteral("Paghe.txt")), "labelMsg");
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status->addWidget(fixedCaption, 2, 0);
-    status->addWidget(message, 2, 1);
+    status->addWidget(fixedCaption, 1, 0);
+    status->addWidget(message, 1, 1);
     status->setColumnStretch(1, 1);
     // Nothing is converting and nothing has been produced yet.
     for (QWidget* w :
@@ -389,6 +399,7 @@ void MainWindow::showStartup(const shell::StartupView& view) {
 }
 
 void MainWindow::present() {
+    fitToScreen(size());
     if (maximised_)
         showMaximized();
     else

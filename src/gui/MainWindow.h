@@ -81,6 +81,7 @@ private:
     void runSql();
     void reportWarnings();
     void keepWindowState();
+    void fitToScreen(QSize wanted);
     void conversionEnded();
     void setConverting(bool converting);
     /// Hides the status of the last run; `note` takes the file name's place.

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "MainWindow.h"
@@ -403,6 +404,45 @@ private slots:
         QVERIFY(convert(*w));
         QVERIFY(readFile(output).size() > 100);
         QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+    }
+
+    // Regression: the window asked for 1485x794 at 150% and its label column widened
+    // after the first conversion, moving every field.
+    void fitsASmallScreenAndNothingMovesAfterARun() {
+        auto w = start();
+        QVERIFY(w);
+        // 1280x720 at 150% leaves 853x480 device-independent pixels, less a panel.
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(least.width() <= 853 && least.height() <= 450,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        w->showNormal();
+        w->resize(853, 450);
+        QCoreApplication::processEvents();
+        const char* fields[] = {"comboPaghe",  "CodCliPaghe", "txtCF",
+                                "cdmConverte", "nrecord",     "Label1"};
+        std::map<std::string, QRect> before;
+        for (const char* name : fields)
+            before[name] = child(*w, name)->geometry();
+
+        child<QComboBox>(*w, "comboPaghe")
+            ->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
+        QCoreApplication::processEvents();
+        for (const char* name : fields)
+            QCOMPARE(child(*w, name)->geometry(), before[name]);
+    }
+
+    void altNBringsTheConversionTabForward() {
+        auto w = start();
+        QVERIFY(w);
+        auto* tabs = child<QTabWidget>(*w, "Tab1");
+        tabs->setCurrentIndex(0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
     }
 
     void visualizzaFileShowsTheOutputOnTheTracciatoTab() {
