@@ -457,3 +457,31 @@ TEST(ConversionPipeline, AStoppedConversionKeepsThePreviousFile) {
     EXPECT_NE(test::readFile(output), "previous month");
     EXPECT_FALSE(test::readFile(output).empty());
 }
+
+// Regression: a code list taken for a results file stopped on `Data non valida`.
+TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
+    ConversionFixture f;
+    const auto good = line(1, 1, "Rossi Mario", 52, "20240401", "008:00");
+    const auto codeList = f.exportFolder() / "LISTA_VARIABILI.txt";
+    test::writeFile(codeList, padRight("1", 50) + padRight("Ferie", 50) + padRight("0", 50) +
+                                  padRight("0401", 50) + "\r\n" + padRight("2", 50) +
+                                  padRight("Malattia", 50) + "\r\n");
+    test::writeFile(f.exportFolder() / "TRRIPA.D", "previous month");
+
+    auto run = f.convert("Paghe ZUCCHETTI", codeList);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(codeList.string() + " non è un file di risultati di Zelto: "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Data non valida"), std::string::npos) << run.err;
+    EXPECT_EQ(test::readFile(f.exportFolder() / "TRRIPA.D"), "previous month");
+    EXPECT_EQ(pagheRows(f), 0);
+
+    // One line of a results file among others is enough: the others are the
+    // import's to judge, line by line.
+    const auto mixed = f.writeResults("MISTO_G.TXT", {good});
+    test::writeFile(mixed, test::readFile(codeList) + test::readFile(mixed));
+    run = f.convert("Paghe ZUCCHETTI", mixed);
+    EXPECT_EQ(run.err.find("non è un file di risultati"), std::string::npos) << run.err;
+    EXPECT_GE(pagheRows(f), 1);
+}

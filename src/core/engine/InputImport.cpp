@@ -9,6 +9,7 @@
 #include "writers/SingleProcedureWriters.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace quilvarte::engine {
 namespace {
@@ -187,6 +188,7 @@ void InputImport::ProcessaFileInput(std::string_view line) {
     ++summary_.lines;
     ++ctx_.stream.lineCounter;
     if (!line.empty()) {
+        ++filledLines_;
         if (ctx_.program == "Paghe Orpes")
             orpesEmployeeBreak(line);
         std::optional<ParsedLine> row;
@@ -195,6 +197,8 @@ void InputImport::ProcessaFileInput(std::string_view line) {
         } catch (const LineFieldError& e) {
             reject(std::string("campo ") + e.what());
         }
+        if (row && hasResultsLayout(*row, risultatiLayout_))
+            ++resultsLines_;
         if (row) {
             ++ctx_.ordinamento;
             if (storeRow(*row)) {
@@ -236,6 +240,12 @@ ImportSummary importResultsFile(ConversionContext& context, const std::filesyste
             refresh();
     }
     refresh();
+    // Nothing of such a file is stored: the import's transaction rolls back.
+    if (!import.looksLikeResults())
+        throw std::runtime_error(file.string() +
+                                 " non è un file di risultati di Zelto: nessuna delle sue " +
+                                 std::to_string(reader.lineNumber()) +
+                                 " righe ha il numero di variabile e la data al loro posto");
     return import.finish();
 }
 
