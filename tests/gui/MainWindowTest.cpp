@@ -3,6 +3,7 @@
 // configuration notes, the menus, the SQL console, and the settings saved on close.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -550,6 +551,34 @@ private slots:
         QCOMPARE(messages[0].text, QStringLiteral("Selezionare il programma paghe utilizzato."));
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
         QVERIFY(w->port().fileRequests().empty());
+    }
+
+    // A careless Enter on a question that destroys something answers "No" or "Annulla".
+    void enterOnAQuestionDeclines_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Sì/No") << int(engine::MessageButtons::YesNo)
+                               << int(engine::MessageAnswer::No);
+        QTest::newRow("OK/Annulla")
+            << int(engine::MessageButtons::OkCancel) << int(engine::MessageAnswer::Cancel);
+        QTest::newRow("OK alone") << int(engine::MessageButtons::Ok)
+                                  << int(engine::MessageAnswer::Ok);
+    }
+    void enterOnAQuestionDeclines() {
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        auto w = start();
+        QVERIFY(w);
+        QTimer enter;
+        connect(&enter, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start(10);
+        const auto given =
+            w->port().showMessage("Confermare ?", "Azzera codici", engine::MessageIcon::Exclamation,
+                                  static_cast<engine::MessageButtons>(buttons));
+        QCOMPARE(int(given), answer);
     }
 
     void typingIntoTheProgramBoxEmptiesIt() {
