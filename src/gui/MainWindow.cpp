@@ -357,6 +357,13 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
     showStartup(result.view);
     if (auto* editor = findChild<CodeEditor*>())
         editor->load();
+    // The program of the last session, rather than the catalogue's last entry: a
+    // "Converte" straight away must not write for a program nobody chose.
+    if (const auto last = shell::readLastProgram(lastProgramPath())) {
+        const int at = comboPaghe_->findText(fromUtf8(*last));
+        if (at >= 0)
+            comboPaghe_->setCurrentIndex(at);
+    }
     loaded_ = true;
     if (!result.problems.empty()) {
         std::string text = "Avvio incompleto:";
@@ -506,6 +513,8 @@ void MainWindow::conversionEnded() {
                             !result.outcome->runs.empty();
     if (!handedOver)
         clearStatus(result.cancelled ? QStringLiteral("Conversione annullata") : QString());
+    else
+        rememberProgram();
     reportWarnings();
     if (!result.failure.empty()) {
         // The driver reports the failures of a run itself; this is what lies outside
@@ -514,6 +523,20 @@ void MainWindow::conversionEnded() {
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
     }
     emit conversionFinished();
+}
+
+std::filesystem::path MainWindow::lastProgramPath() const {
+    return session_->home / std::string(shell::kLastProgramFile);
+}
+
+void MainWindow::rememberProgram() {
+    if (comboPaghe_->currentText().isEmpty())
+        return;
+    try {
+        shell::writeLastProgram(lastProgramPath(), comboPaghe_->currentText().toStdString());
+    } catch (const std::exception&) {
+        // Closing the window tries again, and says so if it fails.
+    }
 }
 
 void MainWindow::clearStatus(const QString& note) {
@@ -629,6 +652,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (loaded_ && session_) {
         try {
             shell::writeCompanySettings(session_->companySettingsPath(), companyFromFields());
+            if (!comboPaghe_->currentText().isEmpty())
+                shell::writeLastProgram(lastProgramPath(),
+                                        comboPaghe_->currentText().toStdString());
         } catch (const std::exception& e) {
             port_.showMessage(std::string("Impostazioni non salvate: ") + e.what(), "Attenzione",
                               engine::MessageIcon::Exclamation, engine::MessageButtons::Ok);

@@ -86,6 +86,9 @@ private:
     void setConverting(bool converting);
     /// Hides the status of the last run; `note` takes the file name's place.
     void clearStatus(const QString& note = QString());
+    /// "ProgrammaPaghe.txt" of the installation, and writing the choice to it.
+    std::filesystem::path lastProgramPath() const;
+    void rememberProgram();
 
     WindowInterface port_;
     std::unique_ptr<shell::Session> session_;

@@ -609,6 +609,38 @@ private slots:
                  QByteArray("000777\r\n\r\n0\r\nCFX\r\nS9\r\nT8\r\n"));
     }
 
+    // Regression: every start selected the catalogue's last entry, inviting a
+    // conversion for a program nobody uses.
+    void theLastProgramChosenIsChosenAgain() {
+        const auto remembered = demo_.home / "ProgrammaPaghe.txt";
+        {
+            auto w = start();
+            QVERIFY(w);
+            child<QComboBox>(*w, "comboPaghe")
+                ->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
+            QVERIFY(w->close());
+        }
+        QCOMPARE(readFile(remembered), QByteArray("Paghe Seac-Libro Unico F3525\r\n"));
+        QCOMPARE(readFile(demo_.companySettings).count("\r\n"), 6); // a file of its own
+        {
+            auto w = start();
+            QVERIFY(w);
+            QCOMPARE(child<QComboBox>(*w, "comboPaghe")->currentText(),
+                     QStringLiteral("Paghe Seac-Libro Unico F3525"));
+            // A conversion remembers its program at once.
+            child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+            w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+            QVERIFY(convert(*w));
+            QCOMPARE(readFile(remembered), QByteArray("Paghe ZUCCHETTI\r\n"));
+        }
+        // A name the catalogue no longer has leaves the catalogue's own choice.
+        writeFile(remembered, "Paghe Scomparse\r\n");
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        QCOMPARE(combo->currentIndex(), combo->count() - 1);
+    }
+
     void exitMenuClosesAndSaves() {
         auto w = start();
         QVERIFY(w);
