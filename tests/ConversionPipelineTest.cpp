@@ -356,3 +356,132 @@ TEST(ConversionPipeline, EveryCatalogueProgramRunsOnTheDemo) {
         EXPECT_NE(out.str().find("N.Record elaborati: "), std::string::npos) << entry.name;
     }
 }
+
+namespace {
+
+// The operator who presses "Annulla" once the conversion reports a given point.
+class StoppingInterface : public test::RecordingInterface {
+public:
+    StoppingInterface(engine::Stage stage, std::int64_t done) : stage_(stage), done_(done) {}
+    void progress(engine::Stage stage, std::int64_t done, std::int64_t total) override {
+        reports.push_back({stage, done, total});
+        if (stage == stage_ && done >= done_)
+            stopAsked_ = true;
+    }
+    void processEvents() override {
+        RecordingInterface::processEvents();
+        if (stopAsked_)
+            throw engine::ConversionCancelled{};
+    }
+
+    struct Report {
+        engine::Stage stage;
+        std::int64_t done, total;
+    };
+    std::vector<Report> reports;
+
+private:
+    engine::Stage stage_;
+    std::int64_t done_;
+    bool stopAsked_ = false;
+};
+
+} // namespace
+
+TEST(ConversionPipeline, ProgressGoesFromTheFileToTheEmployees) {
+    test::TempDir dir;
+    shell::DemoOptions options;
+    options.employees = 4;
+    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    auto start = shell::runStartup(demo.home, "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd);
+    StoppingInterface ui(engine::Stage::Writer, 1000); // never stops
+    ui.nextFiles = {demo.dailyResults.string()};
+    engine::ConversionRequest request;
+    request.program = "Paghe ZUCCHETTI";
+    const auto outcome = engine::Converte(*start.session, ui, request);
+    ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+
+    ASSERT_FALSE(ui.reports.empty());
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(demo.dailyResults));
+    std::int64_t lastImport = -1;
+    std::vector<std::int64_t> employees;
+    for (const auto& r : ui.reports) {
+        if (r.stage == engine::Stage::Import) {
+            EXPECT_TRUE(employees.empty()) << "the import comes first";
+            EXPECT_EQ(r.total, size);
+            EXPECT_GE(r.done, lastImport);
+            lastImport = r.done;
+        } else {
+            EXPECT_EQ(r.total, 4);
+            employees.push_back(r.done);
+        }
+    }
+    EXPECT_EQ(lastImport, size); // the whole file read
+    EXPECT_EQ(employees, (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+TEST(ConversionPipeline, AStoppedConversionKeepsThePreviousFile) {
+    test::TempDir dir;
+    shell::DemoOptions options;
+    options.employees = 6;
+    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    const auto output = demo.home / "export" / "TRRIPA.D";
+    auto start = shell::runStartup(demo.home, "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd);
+    engine::ConversionRequest request;
+    request.program = "Paghe ZUCCHETTI";
+
+    for (const auto stage : {engine::Stage::Import, engine::Stage::Writer}) {
+        test::writeFile(output, "previous month");
+        StoppingInterface stopping(stage, 1);
+        stopping.nextFiles = {demo.dailyResults.string()};
+        EXPECT_THROW(engine::Converte(*start.session, stopping, request),
+                     engine::ConversionCancelled);
+        EXPECT_EQ(test::readFile(output), "previous month");
+        for (const auto& entry : std::filesystem::directory_iterator(demo.home / "export")) {
+            EXPECT_EQ(entry.path().filename().string().find(".TRRIPA.D"), std::string::npos)
+                << "a temporary file stayed behind";
+        }
+        // Nothing the stopped import stored stays in the work table.
+        if (stage == engine::Stage::Import) {
+            EXPECT_EQ(start.session->database->scalarInteger("SELECT count(*) FROM PAGHE"), 0);
+        }
+    }
+
+    // The next conversion starts afresh and writes the file.
+    test::RecordingInterface ui;
+    ui.nextFiles = {demo.dailyResults.string()};
+    const auto outcome = engine::Converte(*start.session, ui, request);
+    ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+    EXPECT_NE(test::readFile(output), "previous month");
+    EXPECT_FALSE(test::readFile(output).empty());
+}
+
+// Regression: a code list taken for a results file stopped on `Data non valida`.
+TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
+    ConversionFixture f;
+    const auto good = line(1, 1, "Rossi Mario", 52, "20240401", "008:00");
+    const auto codeList = f.exportFolder() / "LISTA_VARIABILI.txt";
+    test::writeFile(codeList, padRight("1", 50) + padRight("Ferie", 50) + padRight("0", 50) +
+                                  padRight("0401", 50) + "\r\n" + padRight("2", 50) +
+                                  padRight("Malattia", 50) + "\r\n");
+    test::writeFile(f.exportFolder() / "TRRIPA.D", "previous month");
+
+    auto run = f.convert("Paghe ZUCCHETTI", codeList);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(codeList.string() + " non è un file di risultati di Zelto: "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Data non valida"), std::string::npos) << run.err;
+    EXPECT_EQ(test::readFile(f.exportFolder() / "TRRIPA.D"), "previous month");
+    EXPECT_EQ(pagheRows(f), 0);
+
+    // One line of a results file among others is enough: the others are the
+    // import's to judge, line by line.
+    const auto mixed = f.writeResults("MISTO_G.TXT", {good});
+    test::writeFile(mixed, test::readFile(codeList) + test::readFile(mixed));
+    run = f.convert("Paghe ZUCCHETTI", mixed);
+    EXPECT_EQ(run.err.find("non è un file di risultati"), std::string::npos) << run.err;
+    EXPECT_GE(pagheRows(f), 1);
+}

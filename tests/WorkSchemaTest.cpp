@@ -219,6 +219,22 @@ TEST_F(Startup, AnUnopenableDatabaseIsReportedAndEndsAtTheVersionTest) {
     EXPECT_TRUE(r.mustEnd); // no INFO to match the edition against
 }
 
+TEST_F(Startup, AMissingConfigurationIsNamedBeforeTheDatabaseItHides) {
+    std::filesystem::remove(dir / "Configurazione.ini");
+    auto r = start();
+    ASSERT_GE(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("Configurazione.ini"), std::string::npos) << r.problems[0];
+    EXPECT_TRUE(r.mustEnd);
+}
+
+TEST_F(Startup, AnInstallationWithoutInfoSaysSo) {
+    Database::open(dir / "db" / "ZELTO.MDB").execute("DELETE FROM INFO");
+    auto r = start();
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("INFO"), std::string::npos) << r.problems[0];
+    EXPECT_TRUE(r.mustEnd);
+}
+
 TEST_F(Startup, ABadInstallationCatalogueFallsBackToTheBuiltInOne) {
     test::writeFile(dir / "CatalogoPaghe.txt", "Paghe SPL\r\n");
     auto r = start();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -54,10 +55,11 @@ constexpr std::string_view kDeleteQuestion = "Si è sicuri di voler procedere al
 } // namespace
 
 CharacteristicsWindow::CharacteristicsWindow(MainWindow* window)
-    : QWidget(nullptr, Qt::Window), window_(window) {
+    : QWidget(window, Qt::Window), window_(window) {
+    // A window of its own that belongs to the main window: the window manager keeps
+    // it above the main one, and it closes with it.
     setObjectName(QStringLiteral("frmConfigurazione"));
     setWindowTitle(QStringLiteral("Caratteristiche dei dipendenti"));
-    // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
 
     layouts_ = list("lstTracciato");
@@ -133,7 +135,18 @@ CharacteristicsWindow::CharacteristicsWindow(MainWindow* window)
             &CharacteristicsWindow::chooseCharacteristic);
     connect(employees_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { chooseEmployee(employees_->row(item)); });
-    // A variable and its replacement code are one line across two lists.
+    // A variable and its replacement code are one line across two lists: they scroll
+    // together, line for line. Both keep a horizontal bar so that their rows stand at
+    // the same heights; the codes need no vertical bar of their own.
+    for (QListWidget* l : {variables_, replacements_}) {
+        l->setUniformItemSizes(true);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    replacements_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(variables_->verticalScrollBar(), &QScrollBar::valueChanged,
+            replacements_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(replacements_->verticalScrollBar(), &QScrollBar::valueChanged,
+            variables_->verticalScrollBar(), &QScrollBar::setValue);
     connect(variables_, &QListWidget::currentRowChanged, replacements_, [this](int row) {
         const QSignalBlocker quiet(replacements_);
         replacements_->setCurrentRow(row);
@@ -155,15 +168,17 @@ db::Database* CharacteristicsWindow::database() const {
     return session && session->database ? &*session->database : nullptr;
 }
 
+// The messages belong to this window: a box over the main window would bring that
+// one forward and hide this one behind it.
 void CharacteristicsWindow::warn(const std::string& text) {
-    window_->port().showMessage(text, kWarningTitle, engine::MessageIcon::Exclamation,
-                                engine::MessageButtons::Ok);
+    window_->port().showMessageOver(this, text, kWarningTitle, engine::MessageIcon::Exclamation,
+                                    engine::MessageButtons::Ok);
 }
 
 bool CharacteristicsWindow::confirmDeletion() {
-    return window_->port().showMessage(kDeleteQuestion, kWarningTitle,
-                                       engine::MessageIcon::Exclamation,
-                                       engine::MessageButtons::YesNo) == engine::MessageAnswer::Yes;
+    return window_->port().showMessageOver(
+               this, kDeleteQuestion, kWarningTitle, engine::MessageIcon::Exclamation,
+               engine::MessageButtons::YesNo) == engine::MessageAnswer::Yes;
 }
 
 void CharacteristicsWindow::load() {
@@ -171,6 +186,10 @@ void CharacteristicsWindow::load() {
     loadCharacteristics();
     loadVariables();
     loadLayouts();
+    // Reopened, the window keeps what the operator had typed.
+    if (loaded_)
+        return;
+    loaded_ = true;
     characteristicId_->clear();
     characteristicDescription_->clear();
     replacementCode_->clear();

@@ -25,7 +25,7 @@ class MainWindow;
 class CharacteristicsWindow : public QWidget {
     Q_OBJECT
 public:
-    /// A window of its own beside `window`, which it does not keep open.
+    /// A window of its own above `window`; closing `window` ends the program.
     explicit CharacteristicsWindow(MainWindow* window);
 
     /// Fills every list from the database, for the layout in force.
@@ -69,6 +69,7 @@ private:
     QLineEdit* characteristicId_;
     QLineEdit* characteristicDescription_;
     QLineEdit* replacementCode_;
+    bool loaded_ = false;
 };
 
 } // namespace quilvarte::gui

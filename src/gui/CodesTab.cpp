@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <QAction>
@@ -143,27 +145,34 @@ QWidget* buildCodesTab(QWidget* parent) {
     moveRow->addWidget(named(new QPushButton(QStringLiteral("Avanti")), "cmdAvanti"));
 
     // The list with its search and navigation on the left; the variable's detail,
-    // then the layout frames, in columns beside it, so the tab fits a laptop screen.
+    // then the layout frames, in one column beside it that scrolls when the screen
+    // is short (a laptop at 150%), so the list keeps the width its lines need.
     auto* left = new QVBoxLayout;
     left->addLayout(searchRow);
     left->addLayout(moveRow);
     left->addWidget(list, 1);
 
-    auto* detail = new QVBoxLayout;
+    auto* column = new QWidget;
+    auto* detail = new QVBoxLayout(column);
+    detail->setContentsMargins(0, 0, 0, 0);
     detail->addWidget(variableFrame());
     detail->addWidget(payslipFrame());
     detail->addWidget(bookFrame());
+    detail->addWidget(layoutFrame());
+    detail->addWidget(buttonsFrame());
     detail->addStretch();
-
-    auto* layouts = new QVBoxLayout;
-    layouts->addWidget(layoutFrame());
-    layouts->addWidget(buttonsFrame());
-    layouts->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(column->sizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
 
     auto* row = new QHBoxLayout(page);
     row->addLayout(left, 1);
-    row->addLayout(detail);
-    row->addLayout(layouts);
+    row->addWidget(scroll);
     return page;
 }
 
@@ -308,11 +317,12 @@ void CodeEditor::load() {
         return;
     control<QAction>(window_, "AzzeraMnu")->setEnabled(true);
     loadLayouts();
-    if (layoutCodes_->count() == 0) {
-        for (const char* frame : {"fraTracciato", "fraPulsanti"})
-            control<QWidget>(window_, frame)->hide();
-        loadBaseList();
-    }
+    // The layout frames stay behind the unlock, layouts or not; until a layout is
+    // chosen there the list shows the base codes, so that an operator without the
+    // access code still sees and edits them.
+    for (const char* frame : {"fraTracciato", "fraPulsanti"})
+        control<QWidget>(window_, frame)->hide();
+    loadBaseList();
 }
 
 void CodeEditor::loadLayouts() {
@@ -586,6 +596,7 @@ void CodeEditor::openCharacteristics() {
     characteristics_->load();
     characteristics_->show();
     characteristics_->raise();
+    characteristics_->activateWindow();
 }
 
 void CodeEditor::alignFromBase() {

@@ -12,7 +12,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +25,7 @@
 #include "AccessCodes.h"
 #include "CodesTab.h"
 #include "ConfigurationNotes.h"
+#include "ConversionRun.h"
 #include "VersionPictures.h"
 #include "engine/ConversionDriver.h"
 
@@ -89,7 +94,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), port_(this) {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(frame)))
             w->hide();
     new CodeEditor(this);
-    resize(1000, 700);
+    fitToScreen(QSize(1000, 700));
+}
+
+void MainWindow::fitToScreen(QSize wanted) {
+    // A 1280x720 screen at 150% offers 853x480 device-independent pixels, less
+    // the panels: the window never asks for more than the screen has.
+    if (const QScreen* s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    resize(wanted);
 }
 
 MainWindow::~MainWindow() = default;
@@ -112,8 +125,9 @@ QWidget* MainWindow::buildConversionTab() {
 
     image70_ = named(new QLabel, "Image70");
     image80_ = named(new QLabel, "Image80");
-    image70_->setPixmap(versionPicture(7));
-    image80_->setPixmap(versionPicture(8));
+    // Small beside the customer code: the settings need the room on a laptop.
+    image70_->setPixmap(versionPicture(7).scaledToHeight(32, Qt::SmoothTransformation));
+    image80_->setPixmap(versionPicture(8).scaledToHeight(32, Qt::SmoothTransformation));
     image70_->hide();
     image80_->hide();
     // Label6 shows the installation's customer code; a double-click on it opens the
@@ -128,11 +142,18 @@ QWidget* MainWindow::buildConversionTab() {
     top->addWidget(label6_);
 
     auto* frame = named(new QGroupBox, "fraTab3");
-    auto* grid = new QGridLayout;
+
+    // The company settings scroll on a small screen; the action area below them
+    // stays in sight.
+    settings_ = new QWidget;
+    auto* grid = new QGridLayout(settings_);
+    grid->setContentsMargins(0, 0, 0, 0);
 
     comboPaghe_ = named(new QComboBox, "comboPaghe");
     comboPaghe_->setEditable(false);
-    comboPaghe_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as a usual program name, whichever is chosen: the fields do not move.
+    comboPaghe_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboPaghe_->setMinimumContentsLength(24);
     comboPaghe_->installEventFilter(this);
     codCliPaghe_ = named(new QLineEdit, "CodCliPaghe");
     filiale_ = named(new QLineEdit, "txtFiliale");
@@ -167,18 +188,21 @@ QWidget* MainWindow::buildConversionTab() {
     inner->addWidget(periodoDal_, 0, 1);
     inner->addWidget(caption(QStringLiteral("Ticket al:"), "Label10", periodoAl_), 1, 0);
     inner->addWidget(periodoAl_, 1, 1);
-    inner->addWidget(caption(QStringLiteral("Periodo di riferimento per Ticket e Spese :"),
-                             "lblDataspese", dataspese_),
-                     2, 0);
+    // The two long captions wrap rather than widen the column of every field.
+    auto* expensesCaption = caption(QStringLiteral("Periodo di riferimento per Ticket e Spese :"),
+                                    "lblDataspese", dataspese_);
+    auto* spesaCaption = caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Importo "
+                                                "Spesa :"),
+                                 "Label20", newSpesa_);
+    auto* ticketCaption = caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Ticket :"),
+                                  "Label21", newTicket_);
+    for (QLabel* l : {expensesCaption, spesaCaption, ticketCaption})
+        l->setWordWrap(true);
+    inner->addWidget(expensesCaption, 2, 0);
     inner->addWidget(dataspese_, 2, 1);
-    inner->addWidget(caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Importo "
-                                            "Spesa :"),
-                             "Label20", newSpesa_),
-                     3, 0);
+    inner->addWidget(spesaCaption, 3, 0);
     inner->addWidget(newSpesa_, 3, 1);
-    inner->addWidget(caption(QStringLiteral("Nuova gestione Nota Spese - Codice per Ticket :"),
-                             "Label21", newTicket_),
-                     4, 0);
+    inner->addWidget(ticketCaption, 4, 0);
     inner->addWidget(newTicket_, 4, 1);
     grid->addWidget(frame6, row++, 0, 1, 2);
 
@@ -186,33 +210,60 @@ QWidget* MainWindow::buildConversionTab() {
     visualizza_ = named(new QCheckBox(QStringLiteral("Visualizza file")), "Check1");
     grid->addWidget(centesimi_, row, 0);
     grid->addWidget(visualizza_, row++, 1);
+    grid->setRowStretch(row, 1);
 
-    converteButton_ = named(new QPushButton(QStringLiteral("Co&nverte")), "cdmConverte");
+    auto* settingsScroll = new QScrollArea;
+    settingsScroll->setObjectName(QStringLiteral("settingsScroll"));
+    settingsScroll->setWidget(settings_);
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settingsScroll->setMinimumWidth(settings_->sizeHint().width() +
+                                    settingsScroll->verticalScrollBar()->sizeHint().width());
+
+    // The action area: the button, "Annulla", the bar and the status of the last run.
+    // Hidden captions keep their room, so that nothing moves when they come and go.
+    converteButton_ = named(new QPushButton(QStringLiteral("Converte")), "cdmConverte");
     connect(converteButton_, &QPushButton::clicked, this, &MainWindow::converte);
-    grid->addWidget(converteButton_, row++, 0, 1, 2);
-
-    auto* label1 = named(new QLabel(QStringLiteral("N.Record elaborati:")), "Label1");
-    auto* nrecord = named(new QLabel, "nrecord");
-    grid->addWidget(label1, row, 0);
-    grid->addWidget(nrecord, row++, 1);
+    cancelButton_ = named(new QPushButton(QStringLiteral("Annulla")), "cmdAnnulla");
+    cancelButton_->setEnabled(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelConversion);
+    progressBar_ = named(new QProgressBar, "barAvanzamento");
+    progressBar_->setTextVisible(true);
     auto* progress =
         named(new QLabel(QStringLiteral("Elaborazione in corso attendere:")), "LAbelscorrimento");
-    grid->addWidget(progress, row++, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(converteButton_);
+    buttons->addWidget(cancelButton_);
+    buttons->addWidget(progress);
+    buttons->addWidget(progressBar_, 1);
+
+    auto* status = new QGridLayout;
+    auto* label1 = named(new QLabel(QStringLiteral("N.Record elaborati:")), "Label1");
+    auto* nrecord = named(new QLabel, "nrecord");
+    status->addWidget(label1, 0, 0);
+    status->addWidget(nrecord, 0, 1);
     auto* fixedCaption =
         named(new QLabel(QStringLiteral("File da consegnare per le paghe:")), "LabelMsgfisso");
     auto* message = named(new QLabel(QStringLiteral("Paghe.txt")), "labelMsg");
-    grid->addWidget(fixedCaption, row, 0);
-    grid->addWidget(message, row++, 1);
-    grid->setRowStretch(row, 1);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status->addWidget(fixedCaption, 1, 0);
+    status->addWidget(message, 1, 1);
+    status->setColumnStretch(1, 1);
     // Nothing is converting and nothing has been produced yet.
-    progress->hide();
-    fixedCaption->hide();
-    message->hide();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{progress, fixedCaption, message, progressBar_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
 
     port_.bindLabel(engine::Label::nrecord, nrecord);
     port_.bindLabel(engine::Label::LAbelscorrimento, progress);
     port_.bindLabel(engine::Label::LabelMsgfisso, fixedCaption);
     port_.bindLabel(engine::Label::labelMsg, message);
+    port_.bindProgress(progressBar_);
 
     auto* sstab = named(new QTabWidget, "SSTab1");
     auto* notesPage = new QWidget;
@@ -227,7 +278,11 @@ QWidget* MainWindow::buildConversionTab() {
         notesColumn->addWidget(l);
     }
     notesColumn->addStretch();
-    sstab->addTab(notesPage, QStringLiteral("Configurazione"));
+    auto* notesScroll = new QScrollArea;
+    notesScroll->setWidget(notesPage);
+    notesScroll->setWidgetResizable(true);
+    notesScroll->setFrameShape(QFrame::NoFrame);
+    sstab->addTab(notesScroll, QStringLiteral("Configurazione"));
     auto* text9 = named(new QPlainTextEdit, "Text9");
     text9->setFont(courier());
     text9->setReadOnly(true);
@@ -235,15 +290,24 @@ QWidget* MainWindow::buildConversionTab() {
     const int displayTab = sstab->addTab(text9, QStringLiteral("Tracciato"));
     port_.bindOutputDisplay(text9, sstab, displayTab);
 
-    auto* frameRow = new QHBoxLayout(frame);
-    frameRow->addLayout(grid);
+    auto* frameRow = new QHBoxLayout;
+    frameRow->addWidget(settingsScroll);
     frameRow->addWidget(sstab, 1);
+    auto* frameColumn = new QVBoxLayout(frame);
+    frameColumn->addLayout(frameRow, 1);
+    frameColumn->addLayout(buttons);
+    frameColumn->addLayout(status);
 
     auto* column = new QVBoxLayout(page);
     column->addLayout(top);
     column->addWidget(frame, 1);
 
     connect(comboPaghe_, &QComboBox::currentTextChanged, this, &MainWindow::showNotes);
+    // The count and the file of the last run belong to the program it ran for.
+    connect(comboPaghe_, &QComboBox::currentTextChanged, this, [this] {
+        if (!run_)
+            clearStatus();
+    });
     return page;
 }
 
@@ -272,8 +336,19 @@ QGroupBox* MainWindow::buildSqlConsole() {
 bool MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
     shell::StartupResult result = shell::runStartup(home, edition);
     if (result.mustEnd) {
-        port_.showMessage(result.endMessage, shell::kApplicationTitle, engine::MessageIcon::None,
-                          engine::MessageButtons::Ok);
+        // Without the installation's data there was no version to compare: the
+        // version message would send the operator after the wrong fault.
+        const bool versionCompared = !result.session->info.tipoSoftware.empty();
+        if (versionCompared || result.problems.empty()) {
+            port_.showMessage(result.endMessage, shell::kApplicationTitle,
+                              engine::MessageIcon::None, engine::MessageButtons::Ok);
+        } else {
+            std::string text = "Quilvarte non può partire:";
+            for (const auto& p : result.problems)
+                text += "\n" + p;
+            port_.showMessage(text, shell::kApplicationTitle, engine::MessageIcon::Critical,
+                              engine::MessageButtons::Ok);
+        }
         close();
         return false;
     }
@@ -282,6 +357,13 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
     showStartup(result.view);
     if (auto* editor = findChild<CodeEditor*>())
         editor->load();
+    // The program of the last session, rather than the catalogue's last entry: a
+    // "Converte" straight away must not write for a program nobody chose.
+    if (const auto last = shell::readLastProgram(lastProgramPath())) {
+        const int at = comboPaghe_->findText(fromUtf8(*last));
+        if (at >= 0)
+            comboPaghe_->setCurrentIndex(at);
+    }
     loaded_ = true;
     if (!result.problems.empty()) {
         std::string text = "Avvio incompleto:";
@@ -324,6 +406,7 @@ void MainWindow::showStartup(const shell::StartupView& view) {
 }
 
 void MainWindow::present() {
+    fitToScreen(size());
     if (maximised_)
         showMaximized();
     else
@@ -387,14 +470,8 @@ shell::CompanySettings MainWindow::companyFromFields() const {
 }
 
 void MainWindow::converte() {
-    if (!session_ || converting_)
+    if (!session_ || run_)
         return;
-    converting_ = true;
-    // The window breathes at the refresh points: nothing may start a second
-    // conversion or leave the window meanwhile.
-    converteButton_->setEnabled(false);
-    menuBar()->setEnabled(false);
-
     session_->company = companyFromFields();
     engine::ConversionRequest request;
     request.program = comboPaghe_->currentText().toStdString();
@@ -407,21 +484,89 @@ void MainWindow::converte() {
 
     port_.takeWarnings(engine::WarningKind::RejectedLine);
     port_.takeWarnings(engine::WarningKind::Conversion);
-    try {
-        const engine::ConversionOutcome outcome = engine::Converte(*session_, port_, request);
-        layoutInForce_ = outcome.layoutInForce;
-        reportWarnings();
-    } catch (const std::exception& e) {
+    setConverting(true);
+    run_ = std::make_unique<ConversionRun>(*session_, port_, std::move(request));
+    connect(run_.get(), &ConversionRun::finished, this, &MainWindow::conversionEnded);
+    run_->start();
+}
+
+void MainWindow::cancelConversion() {
+    if (run_)
+        run_->cancel();
+}
+
+void MainWindow::conversionEnded() {
+    if (!run_)
+        return;
+    // The run's object goes once this slot, called from its signal, is over.
+    ConversionRun* run = run_.release();
+    run->deleteLater();
+    const RunResult& result = run->result();
+    if (result.outcome)
+        layoutInForce_ = result.outcome->layoutInForce;
+    setConverting(false);
+    // The run is over whatever happened; a result that is not a file handed over
+    // leaves no count and no file name behind.
+    port_.setLabelVisible(engine::Label::LAbelscorrimento, false);
+    const bool handedOver = result.outcome &&
+                            result.outcome->status == engine::ConversionStatus::Completed &&
+                            !result.outcome->runs.empty();
+    if (!handedOver)
+        clearStatus(result.cancelled ? QStringLiteral("Conversione annullata") : QString());
+    else
+        rememberProgram();
+    reportWarnings();
+    if (!result.failure.empty()) {
         // The driver reports the failures of a run itself; this is what lies outside
         // a run (the work table could not be emptied).
-        port_.showMessage(std::string("Conversione non eseguita: ") + e.what(), "Attenzione",
+        port_.showMessage("Conversione non eseguita: " + result.failure, "Attenzione",
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
     }
-
-    menuBar()->setEnabled(true);
-    converteButton_->setEnabled(true);
-    converting_ = false;
     emit conversionFinished();
+}
+
+std::filesystem::path MainWindow::lastProgramPath() const {
+    return session_->home / std::string(shell::kLastProgramFile);
+}
+
+void MainWindow::rememberProgram() {
+    if (comboPaghe_->currentText().isEmpty())
+        return;
+    try {
+        shell::writeLastProgram(lastProgramPath(), comboPaghe_->currentText().toStdString());
+    } catch (const std::exception&) {
+        // Closing the window tries again, and says so if it fails.
+    }
+}
+
+void MainWindow::clearStatus(const QString& note) {
+    port_.setLabelVisible(engine::Label::LAbelscorrimento, false);
+    port_.setLabelVisible(engine::Label::LabelMsgfisso, false);
+    port_.setLabel(engine::Label::nrecord, "");
+    port_.setLabel(engine::Label::labelMsg, note.toStdString());
+    port_.setLabelVisible(engine::Label::labelMsg, !note.isEmpty());
+}
+
+void MainWindow::setConverting(bool converting) {
+    // While the worker runs, the session and its database are its own: nothing that
+    // reads or writes them (the code editor, the characteristics window, the
+    // console, the menus) may be used, and nothing may start a second conversion.
+    converteButton_->setEnabled(!converting);
+    cancelButton_->setEnabled(converting);
+    menuBar()->setEnabled(!converting);
+    tab1_->widget(0)->setEnabled(!converting);
+    settings_->setEnabled(!converting);
+    sqlConsole_->setEnabled(!converting);
+    if (auto* editor = findChild<CodeEditor*>())
+        if (auto* characteristics = editor->characteristicsWindow())
+            characteristics->setEnabled(!converting);
+    if (converting) {
+        progressBar_->reset();
+        progressBar_->setFormat(QString());
+        progressBar_->show();
+    } else {
+        progressBar_->hide();
+    }
 }
 
 void MainWindow::reportWarnings() {
@@ -498,13 +643,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (converting_) {
+    // The worker holds the database: the window stays until the run is over
+    // ("Annulla" ends it at once).
+    if (run_) {
         event->ignore();
         return;
     }
     if (loaded_ && session_) {
         try {
             shell::writeCompanySettings(session_->companySettingsPath(), companyFromFields());
+            if (!comboPaghe_->currentText().isEmpty())
+                shell::writeLastProgram(lastProgramPath(),
+                                        comboPaghe_->currentText().toStdString());
         } catch (const std::exception& e) {
             port_.showMessage(std::string("Impostazioni non salvate: ") + e.what(), "Attenzione",
                               engine::MessageIcon::Exclamation, engine::MessageButtons::Ok);

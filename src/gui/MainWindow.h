@@ -1,7 +1,8 @@
 #pragma once
 // frmPaghe, the converter's window: the code editor's tab, the conversion tab with
 // the company settings and the configuration notes, the SQL console and the menus.
-// It runs the core's start-up and conversion and shows what they decide.
+// It runs the core's start-up, and the conversion on a worker thread, and shows
+// what they decide.
 
 #include <QMainWindow>
 
@@ -19,10 +20,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
 namespace quilvarte::gui {
+
+class ConversionRun;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -47,9 +51,15 @@ public:
     int layoutInForce() const { return layoutInForce_; }
     void setLayoutInForce(int layout) { layoutInForce_ = layout; }
 
+    /// True while a conversion runs on its worker thread.
+    bool isConverting() const { return run_ != nullptr; }
+
 public slots:
-    /// "Co&nverte": runs the conversion for the selected payroll program.
+    /// "Converte": starts the conversion for the selected payroll program. It runs
+    /// on a thread of its own; conversionFinished() tells when it is over.
     void converte();
+    /// "Annulla": stops the running conversion; the previous output stays.
+    void cancelConversion();
 
 signals:
     void conversionFinished();
@@ -71,11 +81,19 @@ private:
     void runSql();
     void reportWarnings();
     void keepWindowState();
+    void fitToScreen(QSize wanted);
+    void conversionEnded();
+    void setConverting(bool converting);
+    /// Hides the status of the last run; `note` takes the file name's place.
+    void clearStatus(const QString& note = QString());
+    /// "ProgrammaPaghe.txt" of the installation, and writing the choice to it.
+    std::filesystem::path lastProgramPath() const;
+    void rememberProgram();
 
     WindowInterface port_;
     std::unique_ptr<shell::Session> session_;
     bool loaded_ = false;
-    bool converting_ = false;
+    std::unique_ptr<ConversionRun> run_;
     bool maximised_ = true;
     int layoutInForce_ = 0;
 
@@ -94,6 +112,9 @@ private:
     QCheckBox* centesimi_ = nullptr;
     QCheckBox* visualizza_ = nullptr;
     QPushButton* converteButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QWidget* settings_ = nullptr;
     QLabel* label6_ = nullptr;
     QLabel* image70_ = nullptr;
     QLabel* image80_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include <filesystem>
@@ -29,6 +30,20 @@ QMessageBox::Icon qtIcon(engine::MessageIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The questions that destroy something (clearing every code, rebuilding the layout
+// table, deleting a replacement) must not go ahead on a careless Enter.
+QMessageBox::StandardButton safeDefault(engine::MessageButtons buttons) {
+    switch (buttons) {
+    case engine::MessageButtons::YesNo:
+        return QMessageBox::No;
+    case engine::MessageButtons::OkCancel:
+        return QMessageBox::Cancel;
+    case engine::MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
 }
 
 QMessageBox::StandardButtons qtButtons(engine::MessageButtons buttons) {
@@ -74,6 +89,10 @@ void WindowInterface::bindOutputDisplay(QPlainTextEdit* text, QTabWidget* tabs, 
     outputTab_ = tabIndex;
 }
 
+void WindowInterface::bindProgress(QProgressBar* bar) {
+    progress_ = bar;
+}
+
 QString WindowInterface::qtFilter(std::string_view filter) {
     // "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|": description and pattern
     // alternate. Qt reads the patterns from the parentheses of the description and
@@ -116,13 +135,22 @@ std::optional<std::string> WindowInterface::chooseFile(const engine::FileRequest
 engine::MessageAnswer WindowInterface::showMessage(std::string_view text, std::string_view title,
                                                    engine::MessageIcon icon,
                                                    engine::MessageButtons buttons) {
-    messages_.push_back({fromUtf8(text), fromUtf8(title), icon, buttons});
+    return showMessageOver(window_, text, title, icon, buttons);
+}
+
+engine::MessageAnswer WindowInterface::showMessageOver(QWidget* over, std::string_view text,
+                                                       std::string_view title,
+                                                       engine::MessageIcon icon,
+                                                       engine::MessageButtons buttons) {
+    messages_.push_back({fromUtf8(text), fromUtf8(title), icon, buttons, over});
     if (!nextAnswers_.empty()) {
         auto answer = nextAnswers_.front();
         nextAnswers_.pop_front();
         return answer;
     }
-    QMessageBox box(qtIcon(icon), fromUtf8(title), fromUtf8(text), qtButtons(buttons), window_);
+    QMessageBox box(qtIcon(icon), fromUtf8(title), fromUtf8(text), qtButtons(buttons), over);
+    box.setDefaultButton(safeDefault(buttons));
+    box.setEscapeButton(safeDefault(buttons));
     return answerOf(box.exec());
 }
 
@@ -167,6 +195,21 @@ QStringList WindowInterface::takeWarnings(engine::WarningKind kind) {
     QStringList taken;
     taken.swap(kind == engine::WarningKind::RejectedLine ? rejectedLines_ : conversionWarnings_);
     return taken;
+}
+
+void WindowInterface::progress(engine::Stage stage, std::int64_t done, std::int64_t total) {
+    if (!progress_)
+        return;
+    if (stage == engine::Stage::Import) {
+        // Bytes may pass what an int holds: the bar counts thousandths of the file.
+        progress_->setRange(0, 1000);
+        progress_->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+        progress_->setFormat(QStringLiteral("Lettura del file: %p%"));
+    } else {
+        progress_->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
+        progress_->setValue(static_cast<int>(done));
+        progress_->setFormat(QStringLiteral("Dipendente %v di %m"));
+    }
 }
 
 void WindowInterface::processEvents() {

@@ -2,6 +2,9 @@
 // own, or the one given with --home; the edition is the executable's name.
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 #include <iostream>
@@ -12,6 +15,15 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilvarte"));
+
+    // The window speaks Italian whatever the system's language: so do Qt's own
+    // dialogs and buttons (the file dialog, "Sì", "Annulla"), from Debian's
+    // qt6-translations-l10n. Without the file they stay in English.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
 
     std::filesystem::path home = QCoreApplication::applicationDirPath().toStdString();
     const QStringList args = QCoreApplication::arguments();

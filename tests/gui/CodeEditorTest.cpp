@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,6 +189,16 @@ private slots:
         auto w = start();
         QVERIFY(w);
         QVERIFY(child(*w, "fraTracciato")->isHidden());
+        // Regression: with a layout defined and its frames locked the list was empty.
+        // The base codes are listed and editable until a layout is chosen.
+        auto* list = child<QListWidget>(*w, "List1");
+        QCOMPARE(list->count(), 201);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Zelto") + QString(10, u' ')));
+        child<QLineEdit>(*w, "Text5")->setText(QStringLiteral("2"));
+        QCOMPARE(child<QLineEdit>(*w, "txtCodiceMensile")->text(), QStringLiteral("0501"));
+        typeInto(child<QLineEdit>(*w, "txtCodiceMensile"), QStringLiteral("B2"));
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "B2");
+        child<QLineEdit>(*w, "Text5")->clear();
         unlockLayouts(*w);
         QVERIFY(!child(*w, "fraTracciato")->isHidden());
         QVERIFY(!child(*w, "fraPulsanti")->isHidden());
@@ -200,7 +211,6 @@ private slots:
         QCOMPARE(child<QLineEdit>(*w, "txtIDTracciato")->text(), QStringLiteral("3"));
         QCOMPARE(child<QLineEdit>(*w, "txtTracciatoDescrizione")->text(),
                  QStringLiteral("Paghe ZUCCHETTI"));
-        auto* list = child<QListWidget>(*w, "List1");
         QCOMPARE(list->item(0)->text().toStdString(), "Zelto" + blanks(5) + "Descrizione" +
                                                           blanks(19) + blanks(10) + "Continua" +
                                                           blanks(2) + "Cod. Paghe");
@@ -371,6 +381,9 @@ private slots:
         auto& c = *editor->characteristicsWindow();
         QTRY_VERIFY(c.isVisible());
         QCOMPARE(c.objectName(), QStringLiteral("frmConfigurazione"));
+        // A window of its own that belongs to the main one, which keeps it above.
+        QVERIFY(c.isWindow());
+        QCOMPARE(c.parentWidget(), w.get());
 
         auto* employees = child<QListWidget>(c, "lstDipendente");
         auto* characteristics = child<QListWidget>(c, "lstCaratteristica");
@@ -414,6 +427,8 @@ private slots:
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         click(c, "cmdTracciatoCaratteristica");
         QCOMPARE(lastMessage(*w), QStringLiteral("Selezionare una variabile"));
+        // Regression: the box belonged to the main window and brought it forward.
+        QCOMPARE(w->port().messages().back().over.data(), &c);
         child<QListWidget>(c, "lstTracciato")->setCurrentRow(0);
         QCOMPARE(w->layoutInForce(), 3);
         auto* variables = child<QListWidget>(c, "lstVariabile");
@@ -427,6 +442,19 @@ private slots:
                  "AP2");
         QCOMPARE(child<QListWidget>(c, "lstCodicePaghe")->item(1)->text(), QStringLiteral("AP2"));
 
+        // Regression: the codes stood beside the wrong variables once the list scrolled.
+        auto* codes = child<QListWidget>(c, "lstCodicePaghe");
+        c.resize(700, 400);
+        variables->scrollToBottom();
+        QTRY_VERIFY(variables->verticalScrollBar()->value() > 0);
+        QCOMPARE(codes->verticalScrollBar()->value(), variables->verticalScrollBar()->value());
+        for (int row : {1, 150, 199})
+            QCOMPARE(codes->visualItemRect(codes->item(row)).top(),
+                     variables->visualItemRect(variables->item(row)).top());
+        codes->verticalScrollBar()->setValue(10);
+        QCOMPARE(variables->verticalScrollBar()->value(), 10);
+        QCOMPARE(variables->indexAt(QPoint(2, 2)).row(), codes->indexAt(QPoint(2, 2)).row());
+
         w->port().setNextAnswer(engine::MessageAnswer::Yes);
         click(c, "Command1");
         QVERIFY(!text("SELECT CodicePaghe FROM MATRICE_TRACCIATO_CARATTERISTICA"));
@@ -438,6 +466,16 @@ private slots:
         click(c, "cmdInserisci");
         QCOMPARE(characteristics->count(), 3);
         QCOMPARE(characteristics->item(2)->text(), QStringLiteral("Notturni"));
+
+        // Regression: reopening the window wiped what had been typed.
+        child<QLineEdit>(c, "txtVariabileCodicePaghe")->setText(QStringLiteral("XY9"));
+        child<QLineEdit>(c, "txtCaratteristicaDescrizione")->setText(QStringLiteral("Turni"));
+        c.close();
+        QTest::mouseDClick(child(*w, "Label13"), Qt::LeftButton);
+        QTRY_VERIFY(c.isVisible());
+        QCOMPARE(child<QLineEdit>(c, "txtVariabileCodicePaghe")->text(), QStringLiteral("XY9"));
+        QCOMPARE(child<QLineEdit>(c, "txtCaratteristicaDescrizione")->text(),
+                 QStringLiteral("Turni"));
     }
 };
 

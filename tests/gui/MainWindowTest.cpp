@@ -3,6 +3,7 @@
 // configuration notes, the menus, the SQL console, and the settings saved on close.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -10,15 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "MainWindow.h"
@@ -80,6 +85,13 @@ private:
         return child<QLabel>(w, name)->text();
     }
 
+    // Presses "Converte" and waits for the run on its worker thread to end.
+    static bool convert(MainWindow& w) {
+        QSignalSpy finished(&w, &MainWindow::conversionFinished);
+        QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
+        return finished.count() == 1 || finished.wait(20000);
+    }
+
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -100,7 +112,8 @@ private slots:
         auto* tabs = child<QTabWidget>(*w, "Tab1");
         QCOMPARE(tabs->tabText(0), QStringLiteral("&Codici"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Co&nverte"));
-        QCOMPARE(child<QPushButton>(*w, "cdmConverte")->text(), QStringLiteral("Co&nverte"));
+        // Alt+N brings the tab forward: the button carries no accelerator of its own.
+        QCOMPARE(child<QPushButton>(*w, "cdmConverte")->text(), QStringLiteral("Converte"));
         QCOMPARE(labelText(*w, "lblCodCliPaghe"), QStringLiteral("Co&dice per Paghe:"));
         QCOMPARE(labelText(*w, "lblComboPaghe"), QStringLiteral("Programma PAGHE utilizzato:"));
         QCOMPARE(labelText(*w, "Label1"), QStringLiteral("N.Record elaborati:"));
@@ -249,6 +262,45 @@ private slots:
         QVERIFY(w.session() == nullptr);
     }
 
+    // Regression: every start-up failure used to read as a version mismatch.
+    void startUpFailureNamesItsCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no database") << "no database"
+                                     << "ZELTO.MDB";
+        QTest::newRow("Access file") << "Access file"
+                                     << "database Access";
+        QTest::newRow("no Configurazione.ini") << "no configuration"
+                                               << "Configurazione.ini";
+        QTest::newRow("no INFO row") << "no INFO row"
+                                     << "tabella INFO";
+    }
+    void startUpFailureNamesItsCause() {
+        QFETCH(QString, fault);
+        QFETCH(QString, named);
+        if (fault == QLatin1String("no database")) {
+            std::filesystem::remove(demo_.database);
+        } else if (fault == QLatin1String("Access file")) {
+            std::filesystem::remove(demo_.database);
+            writeFile(demo_.database,
+                      std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(2000, '\0'));
+        } else if (fault == QLatin1String("no configuration")) {
+            std::filesystem::remove(demo_.home / "Configurazione.ini");
+        } else {
+            db::Database::open(demo_.database).execute("DELETE FROM INFO");
+        }
+        MainWindow w;
+        w.port().setNextAnswer(engine::MessageAnswer::Ok);
+        QVERIFY(!w.load(demo_.home, kEdition));
+        const auto& messages = w.port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QVERIFY2(messages[0].text.contains(named), qPrintable(messages[0].text));
+        QVERIFY2(!messages[0].text.contains(QStringLiteral("non adatto")),
+                 qPrintable(messages[0].text));
+        QVERIFY(messages[0].icon == engine::MessageIcon::Critical);
+        QVERIFY(w.session() == nullptr);
+    }
+
     void converteProducesTheFileToHandOver() {
         auto w = start();
         QVERIFY(w);
@@ -279,13 +331,128 @@ private slots:
         QVERIFY(child(*w, "cdmConverte")->isEnabled());
     }
 
+    // Regression: the window froze for the whole conversion.
+    void conversionRunsWhileTheEventLoopTurns() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        int turnsWhileConverting = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { turnsWhileConverting += w->isConverting(); });
+        timer.start(0);
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        // The click returns at once: the run waits for its file dialog, which only
+        // the turning event loop can answer.
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(w->isConverting());
+        QVERIFY(!child(*w, "cdmConverte")->isEnabled());
+        QVERIFY(child(*w, "cmdAnnulla")->isEnabled());
+        QVERIFY(!w->menuBar()->isEnabled());
+        QVERIFY(!child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled()); // the code editor
+        QVERIFY(!child(*w, "comboPaghe")->isEnabled());
+        QVERIFY(!child(*w, "barAvanzamento")->isHidden());
+
+        QVERIFY(finished.wait(20000));
+        QVERIFY(turnsWhileConverting > 0);
+        QCOMPARE(w->port().fileRequests().size(), std::size_t{1});
+        QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+        // The bar ended on the writer's last employee.
+        auto* bar = child<QProgressBar>(*w, "barAvanzamento");
+        QCOMPARE(bar->maximum(), static_cast<int>(demo_.employees));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(child(*w, "cdmConverte")->isEnabled());
+        QVERIFY(!child(*w, "cmdAnnulla")->isEnabled());
+        QVERIFY(w->menuBar()->isEnabled());
+        QVERIFY(child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled());
+    }
+
+    void annullaKeepsThePreviousFile_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before the file is read") << "at once";
+        QTest::newRow("while the file is read") << "import";
+        QTest::newRow("while the payroll file is written") << "writer";
+    }
+    void annullaKeepsThePreviousFile() {
+        QFETCH(QString, when);
+        const auto output = demo_.home / "export" / "TRRIPA.D";
+        writeFile(output, "previous month");
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        if (when == QLatin1String("import"))
+            w->port().setNextStop({engine::Stage::Import, 1});
+        else if (when == QLatin1String("writer"))
+            w->port().setNextStop({engine::Stage::Writer, 2});
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        if (when == QLatin1String("at once"))
+            QTest::mouseClick(child(*w, "cmdAnnulla"), Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(readFile(output), QByteArray("previous month"));
+        for (const auto& entry : std::filesystem::directory_iterator(demo_.home / "export"))
+            QVERIFY2(!entry.path().filename().string().starts_with(".TRRIPA.D"),
+                     "a temporary file stayed behind");
+        QVERIFY(w->port().messages().empty()); // the operator knows: nothing to report
+        QVERIFY(child(*w, "cdmConverte")->isEnabled());
+
+        // The next conversion rebuilds the work table and writes the file.
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QVERIFY(readFile(output).size() > 100);
+        QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
+    }
+
+    // Regression: the window asked for 1485x794 at 150% and its label column widened
+    // after the first conversion, moving every field.
+    void fitsASmallScreenAndNothingMovesAfterARun() {
+        auto w = start();
+        QVERIFY(w);
+        // 1280x720 at 150% leaves 853x480 device-independent pixels, less a panel.
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(least.width() <= 853 && least.height() <= 450,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        w->showNormal();
+        w->resize(853, 450);
+        QCoreApplication::processEvents();
+        const char* fields[] = {"comboPaghe",  "CodCliPaghe", "txtCF",
+                                "cdmConverte", "nrecord",     "Label1"};
+        std::map<std::string, QRect> before;
+        for (const char* name : fields)
+            before[name] = child(*w, name)->geometry();
+
+        child<QComboBox>(*w, "comboPaghe")
+            ->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
+        QCoreApplication::processEvents();
+        for (const char* name : fields)
+            QCOMPARE(child(*w, name)->geometry(), before[name]);
+    }
+
+    void altNBringsTheConversionTabForward() {
+        auto w = start();
+        QVERIFY(w);
+        auto* tabs = child<QTabWidget>(*w, "Tab1");
+        tabs->setCurrentIndex(0);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+    }
+
     void visualizzaFileShowsTheOutputOnTheTracciatoTab() {
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         child<QCheckBox>(*w, "Check1")->setChecked(true);
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
 
         const QByteArray output = readFile(demo_.home / "export" / "TRRIPA.D");
         QVERIFY(output.size() >= 100);
@@ -301,11 +468,59 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         w->port().setNextFileName(std::nullopt);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         QCOMPARE(labelText(*w, "labelMsg"), QString());
         QCOMPARE(labelText(*w, "nrecord"), QString());
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
         QVERIFY(w->port().messages().empty());
+    }
+
+    // Regression: "Elaborazione in corso attendere:", the count and the file name of
+    // an earlier run stayed on screen when they no longer held.
+    void statusOfTheLastRunGoesWhenItNoLongerHolds_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("cancelled file dialog") << "dialog cancelled"
+                                               << "";
+        QTest::newRow("failed run") << "failed"
+                                    << "";
+        QTest::newRow("stopped run") << "stopped"
+                                     << "Conversione annullata";
+        QTest::newRow("another program") << "program"
+                                         << "";
+    }
+    void statusOfTheLastRunGoesWhenItNoLongerHolds() {
+        QFETCH(QString, then);
+        QFETCH(QString, note);
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        combo->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
+        QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
+
+        if (then == QLatin1String("program")) {
+            combo->setCurrentText(QStringLiteral("Paghe Team System Lyra"));
+        } else {
+            if (then == QLatin1String("dialog cancelled")) {
+                w->port().setNextFileName(std::nullopt);
+            } else if (then == QLatin1String("failed")) {
+                w->port().setNextFileName(
+                    QString::fromStdString((demo_.home / "export" / "MANCANTE.TXT").string()));
+                w->port().setNextAnswer(engine::MessageAnswer::Ok);
+            } else {
+                w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+                w->port().setNextStop({engine::Stage::Writer, 1});
+            }
+            QVERIFY(convert(*w));
+        }
+        QVERIFY(child(*w, "LAbelscorrimento")->isHidden());
+        QVERIFY(child(*w, "LabelMsgfisso")->isHidden());
+        QCOMPARE(labelText(*w, "nrecord"), QString());
+        QCOMPARE(labelText(*w, "labelMsg"), note);
+        QCOMPARE(child(*w, "labelMsg")->isHidden(), note.isEmpty());
     }
 
     void failedConversionShowsWhy() {
@@ -315,7 +530,7 @@ private slots:
         const auto missing = demo_.home / "export" / "MANCANTE_G.TXT";
         w->port().setNextFileName(QString::fromStdString(missing.string()));
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         const auto& messages = w->port().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
@@ -357,12 +572,40 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentIndex(-1);
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(convert(*w));
         const auto& messages = w->port().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text, QStringLiteral("Selezionare il programma paghe utilizzato."));
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
         QVERIFY(w->port().fileRequests().empty());
+    }
+
+    // A careless Enter on a question that destroys something answers "No" or "Annulla".
+    void enterOnAQuestionDeclines_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Sì/No") << int(engine::MessageButtons::YesNo)
+                               << int(engine::MessageAnswer::No);
+        QTest::newRow("OK/Annulla")
+            << int(engine::MessageButtons::OkCancel) << int(engine::MessageAnswer::Cancel);
+        QTest::newRow("OK alone") << int(engine::MessageButtons::Ok)
+                                  << int(engine::MessageAnswer::Ok);
+    }
+    void enterOnAQuestionDeclines() {
+        QFETCH(int, buttons);
+        QFETCH(int, answer);
+        auto w = start();
+        QVERIFY(w);
+        QTimer enter;
+        connect(&enter, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start(10);
+        const auto given =
+            w->port().showMessage("Confermare ?", "Azzera codici", engine::MessageIcon::Exclamation,
+                                  static_cast<engine::MessageButtons>(buttons));
+        QCOMPARE(int(given), answer);
     }
 
     void typingIntoTheProgramBoxEmptiesIt() {
@@ -391,6 +634,38 @@ private slots:
         // An empty branch gives an empty second line, the unticked box "0".
         QCOMPARE(readFile(demo_.companySettings),
                  QByteArray("000777\r\n\r\n0\r\nCFX\r\nS9\r\nT8\r\n"));
+    }
+
+    // Regression: every start selected the catalogue's last entry, inviting a
+    // conversion for a program nobody uses.
+    void theLastProgramChosenIsChosenAgain() {
+        const auto remembered = demo_.home / "ProgrammaPaghe.txt";
+        {
+            auto w = start();
+            QVERIFY(w);
+            child<QComboBox>(*w, "comboPaghe")
+                ->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
+            QVERIFY(w->close());
+        }
+        QCOMPARE(readFile(remembered), QByteArray("Paghe Seac-Libro Unico F3525\r\n"));
+        QCOMPARE(readFile(demo_.companySettings).count("\r\n"), 6); // a file of its own
+        {
+            auto w = start();
+            QVERIFY(w);
+            QCOMPARE(child<QComboBox>(*w, "comboPaghe")->currentText(),
+                     QStringLiteral("Paghe Seac-Libro Unico F3525"));
+            // A conversion remembers its program at once.
+            child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+            w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+            QVERIFY(convert(*w));
+            QCOMPARE(readFile(remembered), QByteArray("Paghe ZUCCHETTI\r\n"));
+        }
+        // A name the catalogue no longer has leaves the catalogue's own choice.
+        writeFile(remembered, "Paghe Scomparse\r\n");
+        auto w = start();
+        QVERIFY(w);
+        auto* combo = child<QComboBox>(*w, "comboPaghe");
+        QCOMPARE(combo->currentIndex(), combo->count() - 1);
     }
 
     void exitMenuClosesAndSaves() {

@@ -2,6 +2,8 @@
 
 #include "text/Utf8.h"
 
+#include <algorithm>
+
 namespace quilvarte::engine {
 
 bool ConversionContext::hasProcessingDate() const {
@@ -21,11 +23,20 @@ void ConversionContext::commitOutputs() {
         f->commit();
     outputs_.clear();
     output = secondOutput = nullptr;
+    resetWriterProgress();
 }
 
 void ConversionContext::discardOutputs() {
     outputs_.clear();
     output = secondOutput = nullptr;
+    resetWriterProgress();
+}
+
+void ConversionContext::resetWriterProgress() {
+    // A second run of the conversion writes another file, with its own employees.
+    lastPerson_.reset();
+    employeesDone_ = 0;
+    employeesTotal_.reset();
 }
 
 CodeLookup& ConversionContext::codeLookup() {
@@ -40,7 +51,23 @@ Readers& ConversionContext::readers() {
     return *readers_;
 }
 
+void ConversionContext::employeeProgress(std::int64_t personId) {
+    if (lastPerson_ == personId)
+        return;
+    lastPerson_ = personId;
+    if (!employeesTotal_)
+        employeesTotal_ =
+            db().scalarInteger(
+                    "SELECT count(*) FROM (SELECT DISTINCT IDDipendente, NumeroBadge FROM PAGHE)")
+                .value_or(0);
+    // A legend looked up after the employees may count one more: the bar stops full.
+    employeesDone_ = std::min(employeesDone_ + 1, *employeesTotal_);
+    ui.progress(Stage::Writer, employeesDone_, *employeesTotal_);
+    ui.processEvents();
+}
+
 CurrentCodes ConversionContext::LeggiCodiciVariabile(int variable, std::int64_t personId) {
+    employeeProgress(personId);
     CurrentCodes codes = codeLookup().LeggiCodiciVariabile(variable, personId);
     ui.setLabel(Label::labelMsg, std::to_string(variable));
     return codes;

@@ -77,7 +77,9 @@ struct ConversionContext {
     /// The code lookup and the readers of this conversion, made on first use.
     CodeLookup& codeLookup();
     Readers& readers();
-    /// LeggiCodiciVariabile: the codes in force for a variable and a person.
+    /// LeggiCodiciVariabile: the codes in force for a variable and a person. The
+    /// first look-up for another person counts an employee done for the progress
+    /// display, and is a refresh point.
     CurrentCodes LeggiCodiciVariabile(int variable, std::int64_t personId);
 
     /// Tells the operator of something the writer could not put in the file (a code it
@@ -89,8 +91,15 @@ struct ConversionContext {
 
 private:
     std::vector<std::unique_ptr<OutputFile>> outputs_;
+    void employeeProgress(std::int64_t personId);
+    void resetWriterProgress();
+
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;
+    // Writer progress: every writer looks up its codes employee after employee.
+    std::optional<std::int64_t> lastPerson_;
+    std::int64_t employeesDone_ = 0;
+    std::optional<std::int64_t> employeesTotal_;
 };
 
 } // namespace quilvarte::engine

@@ -9,6 +9,7 @@
 #include "writers/SingleProcedureWriters.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace quilvarte::engine {
 namespace {
@@ -189,6 +190,7 @@ void InputImport::ProcessaFileInput(std::string_view line) {
     ++summary_.lines;
     ++ctx_.stream.lineCounter;
     if (!line.empty()) {
+        ++filledLines_;
         if (ctx_.program == "Paghe Orpes")
             orpesEmployeeBreak(line);
         std::optional<ParsedLine> row;
@@ -197,6 +199,8 @@ void InputImport::ProcessaFileInput(std::string_view line) {
         } catch (const LineFieldError& e) {
             reject(std::string("campo ") + e.what());
         }
+        if (row && hasResultsLayout(*row, risultatiLayout_))
+            ++resultsLines_;
         if (row) {
             ++ctx_.ordinamento;
             if (storeRow(*row)) {
@@ -223,9 +227,27 @@ ImportSummary InputImport::finish() {
 ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file) {
     text::LineReader reader(file);
     InputImport import(context, file);
+    const auto size = static_cast<std::int64_t>(reader.size());
+    auto refresh = [&] {
+        context.ui.progress(Stage::Import, static_cast<std::int64_t>(reader.bytesRead()), size);
+        context.ui.processEvents();
+    };
+    // A refresh point every few hundred lines: often enough for the bar and for
+    // "Annulla", rare enough to cost nothing beside the inserts.
+    constexpr std::size_t kLinesPerRefresh = 256;
     std::string line;
-    while (reader.next(line))
+    while (reader.next(line)) {
         import.ProcessaFileInput(line);
+        if (reader.lineNumber() % kLinesPerRefresh == 0)
+            refresh();
+    }
+    refresh();
+    // Nothing of such a file is stored: the import's transaction rolls back.
+    if (!import.looksLikeResults())
+        throw std::runtime_error(file.string() +
+                                 " non è un file di risultati di Zelto: nessuna delle sue " +
+                                 std::to_string(reader.lineNumber()) +
+                                 " righe ha il numero di variabile e la data al loro posto");
     return import.finish();
 }
 

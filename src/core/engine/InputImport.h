@@ -59,6 +59,8 @@ public:
     void ProcessaFileInput(std::string_view line);
     /// Commits the stored rows and returns what happened.
     ImportSummary finish();
+    /// False when the file has lines but none with the layout of a results file.
+    bool looksLikeResults() const { return resultsLines_ > 0 || filledLines_ == 0; }
 
 private:
     void reject(std::string reason);
@@ -76,6 +78,8 @@ private:
     std::optional<db::Transaction> transaction_;
     std::optional<db::Statement> insert_;
     ImportSummary summary_;
+    std::size_t filledLines_ = 0;  // lines that are not empty
+    std::size_t resultsLines_ = 0; // lines with a variable and a date in their places
 };
 
 /// Reads the whole file through ProcessaFileInput. Throws text::TextFileError,

@@ -79,6 +79,35 @@ int standardLayoutShift(std::int64_t customer, std::string_view program) {
     return 0;
 }
 
+namespace {
+
+bool digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool calendarDay(int month, int day) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+} // namespace
+
+bool hasResultsLayout(const ParsedLine& row, bool risultatiLayout) {
+    if (row.Codice <= 0)
+        return false;
+    if (risultatiLayout) {
+        const std::string_view d = row.Dataris; // "GG/MM/AA"
+        return d.size() == 8 && d[2] == '/' && d[5] == '/' && digits(d.substr(0, 2)) &&
+               digits(d.substr(3, 2)) && digits(d.substr(6, 2)) &&
+               calendarDay(std::stoi(std::string(d.substr(3, 2))),
+                           std::stoi(std::string(d.substr(0, 2))));
+    }
+    const std::string_view d = row.Datarisultato; // "AAAAMMGG"
+    return d.size() == 8 && digits(d) &&
+           calendarDay(std::stoi(std::string(d.substr(4, 2))),
+                       std::stoi(std::string(d.substr(6, 2))));
+}
+
 std::string datarisFromDatarisultato(std::string_view d) {
     return std::string(mid(d, 7, 2)) + "/" + std::string(mid(d, 5, 2)) + "/" +
            std::string(mid(d, 3, 2));

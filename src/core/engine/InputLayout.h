@@ -37,6 +37,12 @@ ParsedLine parseStandardLine(std::string_view line, int shift);
 /// this layout stay apart wherever rows are read by badge.
 ParsedLine parseRisultatiLine(std::string_view line);
 
+/// True when a cut line has what every line of a results file has: a variable
+/// number and a calendar date where its layout puts them ("AAAAMMGG" in the
+/// standard layout, "GG/MM/AA" in the "risultati.ini" one). A file without a single
+/// such line is some other file (a code list, a report), not a results file.
+bool hasResultsLayout(const ParsedLine& row, bool risultatiLayout);
+
 /// "GG/MM/AA" of an "AAAAMMGG" date.
 std::string datarisFromDatarisultato(std::string_view datarisultato);
 

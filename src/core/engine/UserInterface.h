@@ -1,8 +1,10 @@
 #pragma once
 // What the conversion needs from a window: choose a file, show a message, set the
-// status labels, and let the window breathe. The window, the command line and the
-// tests each implement it; the engine never calls a toolkit.
+// status labels, show how far it is, and let the window breathe (and stop it). The
+// window, the command line and the tests each implement it; the engine never calls
+// a toolkit.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,19 @@ enum class MessageAnswer { Ok, Yes, No, Cancel };
 /// writer could not put in the file although its lines were imported.
 enum class WarningKind { RejectedLine, Conversion };
 
+/// The long stretches of a conversion, for a progress display.
+enum class Stage {
+    Import, // reading the results file: bytes read of the file's size
+    Writer, // writing the payroll file: employees done of the total
+};
+
+/// Thrown from processEvents() when the operator stops the conversion. It is no
+/// error, and on purpose no std::exception: the handlers that turn a bad value into
+/// a warning let it pass. The run unwinds as after an error: its import and writer
+/// transactions roll back and its output files are discarded, so the previous file
+/// stays under its name and the next conversion rebuilds the work table.
+struct ConversionCancelled {};
+
 struct FileRequest {
     std::string title;
     std::string initialName; // folder and pattern, e.g. ".../export/*.*"
@@ -44,7 +59,12 @@ public:
     virtual void showOutput(std::string_view text) = 0;
     /// A warning that does not stop the conversion.
     virtual void warn(WarningKind kind, std::string_view text) = 0;
+    /// How far the conversion is in a stage; `done` never passes `total`.
+    virtual void progress(Stage stage, std::int64_t done, std::int64_t total) {
+        (void)stage, (void)done, (void)total;
+    }
     /// Lets the window process pending events at the refresh points of long loops.
+    /// A port whose operator can stop the conversion throws ConversionCancelled here.
     virtual void processEvents() = 0;
 };
 

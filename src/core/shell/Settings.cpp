@@ -74,6 +74,21 @@ void writeCompanySettings(const std::filesystem::path& file, const CompanySettin
         file, {s.codCliPaghe, s.filiale, s.centesimi ? "1" : "0", s.cf, s.newSpesa, s.newTicket});
 }
 
+std::optional<std::string> readLastProgram(const std::filesystem::path& file) {
+    try {
+        const auto lines = text::readLines(file);
+        if (!lines.empty() && !lines.front().empty())
+            return lines.front();
+    } catch (const std::exception&) {
+        // No choice remembered: the catalogue's own selection stands.
+    }
+    return std::nullopt;
+}
+
+void writeLastProgram(const std::filesystem::path& file, std::string_view program) {
+    text::writeLinesPreservingText(file, {std::string(program)});
+}
+
 bool hasConversionMarker(std::string_view databasesFolder) {
     for (const char* name : {"conv50.ini", "conv60.ini", "conv70.ini", "conv80.ini"}) {
         std::error_code ec;

@@ -12,6 +12,8 @@ namespace quilvarte::shell {
 
 inline constexpr std::string_view kConfigurationFile = "Configurazione.ini";
 inline constexpr std::string_view kCompanyFile = "CodAzienda.txt";
+/// The payroll program chosen last, one line, beside "CodAzienda.txt".
+inline constexpr std::string_view kLastProgramFile = "ProgrammaPaghe.txt";
 inline constexpr std::string_view kAttendanceDatabase = "ZELTO.MDB";
 
 /// Folders read from "Configurazione.ini"; each as the file writes it.
@@ -49,6 +51,13 @@ CompanySettings readCompanySettings(const std::filesystem::path& file);
 /// Writes "CodAzienda.txt" (six lines, CR LF) through a temporary file, so a
 /// failed write leaves the previous file intact. Throws on failure.
 void writeCompanySettings(const std::filesystem::path& file, const CompanySettings& settings);
+
+/// The payroll program chosen last; nothing when the file is missing, unreadable
+/// or empty.
+std::optional<std::string> readLastProgram(const std::filesystem::path& file);
+/// Writes the program's name as the file's one line, replacing it safely. Throws on
+/// failure.
+void writeLastProgram(const std::filesystem::path& file, std::string_view program);
 
 /// True when one of "conv50.ini", "conv60.ini", "conv70.ini", "conv80.ini" is in
 /// the databases folder: the archive has been converted to a newer version.

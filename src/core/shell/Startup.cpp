@@ -16,7 +16,17 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
     s.edition = edition;
 
     s.company = readCompanySettings(s.companySettingsPath());
-    s.folders = readConfiguration(home / std::string(kConfigurationFile), home);
+    const std::filesystem::path configuration = home / std::string(kConfigurationFile);
+    s.folders = readConfiguration(configuration, home);
+    // Without its folders the database is looked for in the wrong place: name the
+    // file, so the operator is not sent after the database.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(configuration, ec))
+        result.problems.push_back("File di configurazione non trovato: " + configuration.string());
+    else if (s.folders.databases.empty())
+        result.problems.push_back("Il file " + configuration.string() +
+                                  " non indica la cartella dei database (riga \"Databases"
+                                  "          :\")");
 
     try {
         s.database.emplace(db::Database::open(s.databasePath()));
@@ -29,6 +39,9 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
     if (s.database) {
         try {
             info = readInstallationInfo(*s.database);
+            if (!info)
+                result.problems.push_back("Il database presenze " + s.databasePath().string() +
+                                          " non ha i dati dell'installazione (tabella INFO)");
         } catch (const std::exception& e) {
             result.problems.push_back(e.what());
         }

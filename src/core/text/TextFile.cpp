@@ -39,6 +39,8 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
             utf8_ = false;
     }
     std::rewind(file_);
+    size_ = bytesRead_;
+    bytesRead_ = 0;
     begin_ = end_ = 0;
     eof_ = false;
     lineNumber_ = 0;
@@ -56,6 +58,7 @@ bool LineReader::nextRaw(std::string_view& line) {
         if (nl || (eof_ && begin_ < end_)) {
             std::size_t len = nl ? static_cast<std::size_t>(nl - start) : end_ - begin_;
             begin_ += nl ? len + 1 : len;
+            bytesRead_ += nl ? len + 1 : len;
             if (len > 0 && start[len - 1] == '\r')
                 --len;
             ++lineNumber_;

@@ -40,6 +40,10 @@ public:
     bool next(std::string& line);
     /// 1-based number of the line last returned.
     std::size_t lineNumber() const { return lineNumber_; }
+    /// Bytes of the file taken by the lines returned so far, line ends included.
+    std::uintmax_t bytesRead() const { return bytesRead_; }
+    /// The size of the file in bytes.
+    std::uintmax_t size() const { return size_; }
     bool isUtf8() const { return utf8_; }
     const std::filesystem::path& path() const { return path_; }
 
@@ -53,6 +57,8 @@ private:
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
     std::size_t lineNumber_ = 0;
+    std::uintmax_t bytesRead_ = 0;
+    std::uintmax_t size_ = 0;
     bool utf8_ = true;
 };
 
