@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -272,6 +273,9 @@ QGroupBox* MainWindow::buildSqlConsole() {
 bool MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
     shell::StartupResult result = shell::runStartup(home, edition);
     if (result.mustEnd) {
+        // An archive that could not be read ends at the version test: say why first.
+        if (!result.problems.empty())
+            showStartupProblems(result.problems);
         port_.showMessage(result.endMessage, shell::kApplicationTitle, engine::MessageIcon::None,
                           engine::MessageButtons::Ok);
         close();
@@ -283,14 +287,19 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
     if (auto* editor = findChild<CodeEditor*>())
         editor->load();
     loaded_ = true;
-    if (!result.problems.empty()) {
-        std::string text = "Avvio incompleto:";
-        for (const auto& p : result.problems)
-            text += "\n" + p;
-        port_.showMessage(text, "Attenzione", engine::MessageIcon::Exclamation,
-                          engine::MessageButtons::Ok);
-    }
+    if (!result.databaseReport.empty())
+        statusBar()->showMessage(fromUtf8(result.databaseReport));
+    if (!result.problems.empty())
+        showStartupProblems(result.problems);
     return true;
+}
+
+void MainWindow::showStartupProblems(const std::vector<std::string>& problems) {
+    std::string text = "Avvio incompleto:";
+    for (const auto& p : problems)
+        text += "\n" + p;
+    port_.showMessage(text, "Attenzione", engine::MessageIcon::Exclamation,
+                      engine::MessageButtons::Ok);
 }
 
 void MainWindow::showStartup(const shell::StartupView& view) {
