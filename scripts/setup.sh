@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, when it is missing (Debian packages).
 set -euo pipefail
-packages=(g++ cmake make libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format time qt6-base-dev libgl1-mesa-dev qt6-translations-l10n)
+packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 mdbtools mdbtools-dev libgtest-dev
+          libgmock-dev libbenchmark-dev clang-format time qt6-base-dev libgl1-mesa-dev
+          qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

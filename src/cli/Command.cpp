@@ -52,6 +52,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeInitDemoCommand());
     commands.push_back(makeCodesCommand());
     commands.push_back(makeCheckCommand());
+    commands.push_back(makeDbCommand());
     return commands;
 }
 

@@ -114,6 +114,8 @@ public:
 
         shell::StartupResult start =
             shell::runStartup(*a.value("home"), a.valueOr("edition", shell::builtEdition()));
+        if (!start.databaseReport.empty())
+            err << start.databaseReport << "\n";
         for (const auto& p : start.problems)
             err << p << "\n";
         if (start.mustEnd) {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -365,14 +366,19 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
             comboPaghe_->setCurrentIndex(at);
     }
     loaded_ = true;
-    if (!result.problems.empty()) {
-        std::string text = "Avvio incompleto:";
-        for (const auto& p : result.problems)
-            text += "\n" + p;
-        port_.showMessage(text, "Attenzione", engine::MessageIcon::Exclamation,
-                          engine::MessageButtons::Ok);
-    }
+    if (!result.databaseReport.empty())
+        statusBar()->showMessage(fromUtf8(result.databaseReport));
+    if (!result.problems.empty())
+        showStartupProblems(result.problems);
     return true;
+}
+
+void MainWindow::showStartupProblems(const std::vector<std::string>& problems) {
+    std::string text = "Avvio incompleto:";
+    for (const auto& p : problems)
+        text += "\n" + p;
+    port_.showMessage(text, "Attenzione", engine::MessageIcon::Exclamation,
+                      engine::MessageButtons::Ok);
 }
 
 void MainWindow::showStartup(const shell::StartupView& view) {

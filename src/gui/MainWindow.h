@@ -74,6 +74,7 @@ private:
     QWidget* buildConversionTab();
     QGroupBox* buildSqlConsole();
     void showStartup(const shell::StartupView& view);
+    void showStartupProblems(const std::vector<std::string>& problems);
     void showNotes(const QString& program);
     void fillCompanyFields(const shell::CompanySettings& company);
     shell::CompanySettings companyFromFields() const;

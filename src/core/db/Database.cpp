@@ -1,10 +1,11 @@
 #include "db/Database.h"
 
+#include "db/AccessFile.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace quilvarte::db {
 namespace {
@@ -18,21 +19,6 @@ std::string lower(std::string_view s) {
 
 std::string describe(sqlite3* db) {
     return db ? std::string(sqlite3_errmsg(db)) : std::string("memoria esaurita");
-}
-
-// An Access file carries "Standard Jet DB" (Jet 3/4) or "Standard ACE DB" (ACE 12+)
-// at byte 4 of its first page.
-std::optional<std::string> accessSignature(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[19] = {};
-    if (!in.read(head, sizeof head))
-        return std::nullopt;
-    std::string_view sig(head + 4, 15);
-    if (sig == "Standard Jet DB")
-        return "Jet";
-    if (sig == "Standard ACE DB")
-        return "ACE";
-    return std::nullopt;
 }
 
 std::optional<int> digitsAt(std::string_view s, std::size_t pos, std::size_t count) {
@@ -369,10 +355,11 @@ Database Database::open(const std::filesystem::path& path) {
         throw DatabaseError("Database presenze non trovato: " + path.string());
     if (std::filesystem::is_directory(path, ec))
         throw DatabaseError("Il percorso del database presenze è una cartella: " + path.string());
-    if (auto kind = accessSignature(path))
-        throw DatabaseError("Il file " + path.string() + " è un database Access (" + *kind +
-                            "): Quilvarte legge il database presenze in formato SQLite. "
-                            "Convertire l'archivio prima di usarlo.");
+    // An Access file is read through its companion copy, never opened as SQLite.
+    if (auto format = accessSignature(path))
+        throw DatabaseError("Il file " + path.string() + " è un database Access (" +
+                            std::string(accessFormatName(*format)) +
+                            "): si legge attraverso la sua copia, non direttamente.");
     sqlite3* raw = nullptr;
     int rc =
         sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READWRITE | kOneThread, nullptr);

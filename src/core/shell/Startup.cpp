@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "shell/AttendanceArchive.h"
+
 #include "text/TextFile.h"
 
 namespace quilvarte::shell {
@@ -29,7 +31,9 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
                                   "          :\")");
 
     try {
-        s.database.emplace(db::Database::open(s.databasePath()));
+        OpenedArchive archive = openAttendanceArchive(s.databasePath());
+        s.database.emplace(std::move(archive.database));
+        result.databaseReport = std::move(archive.report);
         s.codes = CaricaCodici(*s.database);
     } catch (const std::exception& e) {
         result.problems.push_back(e.what());

@@ -56,6 +56,9 @@ struct StartupResult {
     /// Steps that failed without ending start-up (database, schema, catalogue):
     /// the front end shows them so the operator knows why later actions fail.
     std::vector<std::string> problems;
+    /// What opening an Access archive did, in one line ("Archivio Access letto: ...");
+    /// empty for an SQLite archive.
+    std::string databaseReport;
 };
 
 inline constexpr std::string_view kApplicationTitle = "Quilvarte";

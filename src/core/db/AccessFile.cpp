@@ -1,0 +1,354 @@
+#include "db/AccessFile.h"
+
+#include <mdbtools.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace quilvarte::db {
+namespace {
+
+// Text and memo values up to this many bytes; a longer one is refused rather than cut.
+constexpr std::size_t kBindSize = 64 * 1024;
+
+bool sameName(std::string_view a, std::string_view b) {
+    return sameIdentifier(a, b);
+}
+
+AccessKind kindOf(int jetType) {
+    switch (jetType) {
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+        return AccessKind::Integer;
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+        return AccessKind::Real;
+    case MDB_MONEY:
+    case MDB_NUMERIC:
+        return AccessKind::Decimal;
+    case MDB_DATETIME:
+        return AccessKind::Date;
+    case MDB_TEXT:
+    case MDB_MEMO:
+        return AccessKind::Text;
+    default:
+        return AccessKind::Unreadable;
+    }
+}
+
+// Values mdbtools formats itself (exact decimals, text in UTF-8, yes/no) are
+// bound to a buffer; fixed-size numbers and dates are read from the row's page.
+bool readThroughBuffer(int jetType) {
+    return jetType == MDB_BOOL || jetType == MDB_MONEY || jetType == MDB_NUMERIC ||
+           jetType == MDB_TEXT || jetType == MDB_MEMO;
+}
+
+std::string two(long v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+} // namespace
+
+std::string_view accessFormatName(AccessFormat format) {
+    switch (format) {
+    case AccessFormat::Jet3:
+        return "Jet 3";
+    case AccessFormat::Jet4:
+        return "Jet 4";
+    case AccessFormat::Ace:
+        return "ACE";
+    }
+    return "";
+}
+
+std::optional<AccessFormat> accessSignature(const std::filesystem::path& path) {
+    // "Standard Jet DB" (Jet 3 and 4) or "Standard ACE DB" at byte 4 of the first
+    // page; byte 20 tells Jet 3 (0) from the later versions.
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 21> head{};
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.gcount() < 19)
+        return std::nullopt;
+    std::string_view sig(head.data() + 4, 15);
+    if (sig == "Standard ACE DB")
+        return AccessFormat::Ace;
+    if (sig != "Standard Jet DB")
+        return std::nullopt;
+    return head[20] == 0 && in.gcount() == 21 ? AccessFormat::Jet3 : AccessFormat::Jet4;
+}
+
+std::string jetDateText(double value) {
+    // Whole days from 30/12/1899; the fraction is the time of day, counted
+    // forward from midnight also before 1899.
+    double whole = std::trunc(value);
+    long seconds = std::lround(std::fabs(value - whole) * 86400.0);
+    long long days = static_cast<long long>(whole);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += value < 0 ? -1 : 1;
+    }
+    // Civil date from a day count (days since 1970-01-01), proleptic Gregorian.
+    long long z = days - 25569 + 719468; // 30/12/1899 is 25569 days before 1/1/1970
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    long long d = doy - (153 * mp + 2) / 5 + 1;
+    long long m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2)
+        ++y;
+    std::string year = std::to_string(y);
+    while (year.size() < 4)
+        year.insert(year.begin(), '0');
+    std::string text = year + "-" + two(static_cast<long>(m)) + "-" + two(static_cast<long>(d));
+    if (seconds != 0)
+        text += " " + two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+    return text;
+}
+
+// ---------------------------------------------------------------- AccessTable
+
+struct AccessTable::State {
+    MdbTableDef* def = nullptr;
+    std::string name;
+    std::string fileName; // for messages
+    std::vector<AccessColumn> columns;
+    std::vector<int> selected;
+    std::vector<std::vector<char>> buffers; // one per column, empty when not bound
+    std::vector<int> lengths;
+    std::vector<Value> values;
+    unsigned int rowsRead = 0;
+
+    ~State() {
+        if (def) {
+            // Unbind before freeing: mdbtools keeps the pointers in its columns.
+            for (unsigned int i = 0; i < def->num_cols; ++i) {
+                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+                col->bind_ptr = nullptr;
+                col->len_ptr = nullptr;
+            }
+            mdb_free_tabledef(def);
+        }
+    }
+
+    MdbColumn* column(int i) const {
+        return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, static_cast<guint>(i)));
+    }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw DatabaseError("Archivio Access " + fileName + ", tabella " + name + ": " + what);
+    }
+
+    void bindSelected() {
+        for (unsigned int i = 0; i < def->num_cols; ++i) {
+            column(static_cast<int>(i))->bind_ptr = nullptr;
+            column(static_cast<int>(i))->len_ptr = nullptr;
+        }
+        buffers.assign(columns.size(), {});
+        lengths.assign(columns.size(), 0);
+        for (int i : selected) {
+            if (!readThroughBuffer(columns[static_cast<std::size_t>(i)].jetType))
+                continue;
+            auto& buffer = buffers[static_cast<std::size_t>(i)];
+            buffer.assign(kBindSize, '\0');
+            mdb_bind_column(def, i + 1, buffer.data(), &lengths[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    Value read(int i) const {
+        const AccessColumn& c = columns[static_cast<std::size_t>(i)];
+        MdbColumn* col = column(i);
+        MdbHandle* mdb = def->entry->mdb;
+        if (readThroughBuffer(c.jetType)) {
+            int length = lengths[static_cast<std::size_t>(i)];
+            const char* text = buffers[static_cast<std::size_t>(i)].data();
+            if (c.jetType == MDB_BOOL)
+                return std::int64_t{text[0] == '1' ? 1 : 0};
+            if (length <= 0)
+                return null(); // an empty text reads as no value, as the product's tools show it
+            if (static_cast<std::size_t>(length) >= kBindSize - 1)
+                fail("il valore del campo " + c.name + " alla riga " + std::to_string(rowsRead) +
+                     " è troppo lungo");
+            return std::string(text, static_cast<std::size_t>(length));
+        }
+        if (col->cur_value_len <= 0)
+            return null();
+        const int start = col->cur_value_start;
+        switch (c.jetType) {
+        case MDB_BYTE:
+            return std::int64_t{mdb_get_byte(mdb->pg_buf, start)};
+        case MDB_INT:
+            return std::int64_t{static_cast<std::int16_t>(mdb_get_int16(mdb->pg_buf, start))};
+        case MDB_LONGINT:
+            return std::int64_t{static_cast<std::int32_t>(mdb_get_int32(mdb->pg_buf, start))};
+        case MDB_FLOAT:
+            return static_cast<double>(mdb_get_single(mdb->pg_buf, start));
+        case MDB_DOUBLE:
+            return mdb_get_double(mdb->pg_buf, start);
+        case MDB_DATETIME:
+            return jetDateText(mdb_get_double(mdb->pg_buf, start));
+        default:
+            fail("il campo " + c.name + " ha un tipo che non si può leggere");
+        }
+    }
+};
+
+AccessTable::AccessTable(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AccessTable::AccessTable(AccessTable&&) noexcept = default;
+AccessTable& AccessTable::operator=(AccessTable&&) noexcept = default;
+AccessTable::~AccessTable() = default;
+
+const std::string& AccessTable::name() const {
+    return state_->name;
+}
+
+const std::vector<AccessColumn>& AccessTable::columns() const {
+    return state_->columns;
+}
+
+int AccessTable::columnIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < state_->columns.size(); ++i)
+        if (sameName(state_->columns[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void AccessTable::select(const std::vector<int>& columns) {
+    for (int i : columns) {
+        if (i < 0 || static_cast<std::size_t>(i) >= state_->columns.size())
+            state_->fail("campo " + std::to_string(i) + " inesistente");
+        const AccessColumn& c = state_->columns[static_cast<std::size_t>(i)];
+        if (c.kind == AccessKind::Unreadable)
+            state_->fail("il campo " + c.name + " ha un tipo che non si può leggere");
+    }
+    state_->selected = columns;
+    state_->bindSelected();
+}
+
+bool AccessTable::next() {
+    State& s = *state_;
+    if (!mdb_fetch_row(s.def)) {
+        // The table definition counts its rows: fewer found means pages that
+        // could not be read, and a copy that silently lacks rows.
+        if (s.rowsRead != s.def->num_rows)
+            s.fail("lette " + std::to_string(s.rowsRead) + " righe delle " +
+                   std::to_string(s.def->num_rows) +
+                   " che la tabella dichiara (file danneggiato?)");
+        return false;
+    }
+    ++s.rowsRead;
+    for (int i : s.selected)
+        s.values[static_cast<std::size_t>(i)] = s.read(i);
+    return true;
+}
+
+const Value& AccessTable::value(int column) const {
+    return state_->values.at(static_cast<std::size_t>(column));
+}
+
+// ---------------------------------------------------------------- AccessFile
+
+struct AccessFile::State {
+    MdbHandle* mdb = nullptr;
+    std::filesystem::path path;
+    AccessFormat format = AccessFormat::Jet4;
+    std::vector<std::string> tables;
+
+    ~State() {
+        if (mdb)
+            mdb_close(mdb);
+    }
+};
+
+AccessFile::AccessFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AccessFile::AccessFile(AccessFile&&) noexcept = default;
+AccessFile& AccessFile::operator=(AccessFile&&) noexcept = default;
+AccessFile::~AccessFile() = default;
+
+AccessFile AccessFile::open(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    auto format = accessSignature(path);
+    if (!format)
+        throw DatabaseError("Il file " + name + " non è un database Access");
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->format = *format;
+    state->mdb = mdb_open(name.c_str(), MDB_NOFLAGS);
+    if (!state->mdb)
+        throw DatabaseError("Il database Access " + name +
+                            " non si può aprire: il file è danneggiato o di una versione "
+                            "sconosciuta");
+    // Jet 4 pages encoded with the file's key are decoded by mdbtools; the
+    // password encryption of ACE files is not, and would read as garbage.
+    if (*format == AccessFormat::Ace && state->mdb->f->db_key != 0)
+        throw DatabaseError("Il database Access " + name +
+                            " è cifrato con una password: Quilvarte non può leggerlo. "
+                            "Occorre un archivio senza password.");
+    GPtrArray* catalog = mdb_read_catalog(state->mdb, MDB_TABLE);
+    if (!catalog)
+        throw DatabaseError("Il database Access " + name +
+                            " non si può leggere: l'elenco delle tabelle è danneggiato (o il "
+                            "file è cifrato)");
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+        if (mdb_is_user_table(entry))
+            state->tables.emplace_back(entry->object_name);
+    }
+    return AccessFile(std::move(state));
+}
+
+const std::filesystem::path& AccessFile::path() const {
+    return state_->path;
+}
+
+AccessFormat AccessFile::format() const {
+    return state_->format;
+}
+
+std::vector<std::string> AccessFile::tableNames() const {
+    return state_->tables;
+}
+
+std::optional<std::string> AccessFile::findTable(std::string_view name) const {
+    for (const auto& t : state_->tables)
+        if (sameName(t, name))
+            return t;
+    return std::nullopt;
+}
+
+AccessTable AccessFile::table(std::string_view name) const {
+    auto found = findTable(name);
+    const std::string fileName = state_->path.string();
+    if (!found)
+        throw DatabaseError("Nel database Access " + fileName + " manca la tabella " +
+                            std::string(name));
+    auto table = std::make_unique<AccessTable::State>();
+    table->name = *found;
+    table->fileName = fileName;
+    table->def = mdb_read_table_by_name(state_->mdb, found->data(), MDB_TABLE);
+    if (!table->def || !mdb_read_columns(table->def))
+        table->fail("la definizione della tabella non si può leggere (file danneggiato?)");
+    mdb_rewind_table(table->def);
+    std::vector<int> readable;
+    for (unsigned int i = 0; i < table->def->num_cols; ++i) {
+        MdbColumn* col = table->column(static_cast<int>(i));
+        AccessColumn c{col->name, kindOf(col->col_type), col->col_type};
+        if (c.kind != AccessKind::Unreadable)
+            readable.push_back(static_cast<int>(i));
+        table->columns.push_back(std::move(c));
+    }
+    table->values.assign(table->columns.size(), null());
+    AccessTable result(std::move(table));
+    result.select(readable);
+    return result;
+}
+
+} // namespace quilvarte::db

@@ -1,0 +1,102 @@
+#pragma once
+// Reads an Access (Jet 3, Jet 4, ACE) database file through mdbtools, read-only.
+// The attendance product owns that file: nothing here ever writes to it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/Database.h"
+
+namespace quilvarte::db {
+
+enum class AccessFormat { Jet3, Jet4, Ace };
+
+/// "Jet 3", "Jet 4" or "ACE".
+std::string_view accessFormatName(AccessFormat format);
+
+/// The format an Access file announces in its first page; nothing when the file
+/// does not start like an Access database (or cannot be read).
+std::optional<AccessFormat> accessSignature(const std::filesystem::path& path);
+
+/// How a Jet column's values come out of the reader.
+enum class AccessKind {
+    Integer,   // yes/no (0 or 1), byte, integer, long integer: std::int64_t
+    Real,      // single and double: double
+    Decimal,   // currency and decimal: the exact decimal text ("173.4900")
+    Date,      // date/time: "AAAA-MM-GG", with " HH:MM:SS" when it has a time of day
+    Text,      // text and memo: UTF-8
+    Unreadable // OLE object, binary, replication id, attachments
+};
+
+struct AccessColumn {
+    std::string name;
+    AccessKind kind = AccessKind::Text;
+    int jetType = 0;
+};
+
+class AccessFile;
+
+/// One table being read, row by row. Valid while its AccessFile lives.
+class AccessTable {
+public:
+    AccessTable(AccessTable&&) noexcept;
+    AccessTable& operator=(AccessTable&&) noexcept;
+    ~AccessTable();
+
+    const std::string& name() const;
+    const std::vector<AccessColumn>& columns() const;
+    /// Index of a column by name, letter case aside; -1 when absent.
+    int columnIndex(std::string_view name) const;
+
+    /// Chooses the columns that next() reads (by index); the others are skipped,
+    /// which saves converting values nobody uses. By default every readable column.
+    void select(const std::vector<int>& columns);
+    /// Advances to the next row; false at the end of the table.
+    bool next();
+    /// The value of a selected column in the current row (null for an empty value).
+    const Value& value(int column) const;
+
+private:
+    friend class AccessFile;
+    struct State;
+    explicit AccessTable(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+/// An Access database file open for reading. Move-only.
+class AccessFile {
+public:
+    /// Opens the file; throws DatabaseError naming the file when it is not an
+    /// Access database, is encrypted, or its catalogue cannot be read.
+    static AccessFile open(const std::filesystem::path& path);
+
+    AccessFile(AccessFile&&) noexcept;
+    AccessFile& operator=(AccessFile&&) noexcept;
+    ~AccessFile();
+
+    const std::filesystem::path& path() const;
+    AccessFormat format() const;
+    /// The user tables, in catalogue order (system tables and queries left out).
+    std::vector<std::string> tableNames() const;
+    /// The table of this name, letter case aside; nothing when there is none.
+    std::optional<std::string> findTable(std::string_view name) const;
+    /// Opens a table for reading; throws DatabaseError when it cannot be read.
+    AccessTable table(std::string_view name) const;
+
+private:
+    struct State;
+    explicit AccessFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+/// Text of a Jet date/time value (days since 30/12/1899, the fraction the time
+/// of day) as the attendance schema stores it: "AAAA-MM-GG", followed by
+/// " HH:MM:SS" only when the time is not midnight.
+std::string jetDateText(double value);
+
+} // namespace quilvarte::db

@@ -1,0 +1,488 @@
+#include "shell/AttendanceArchive.h"
+
+#include "db/AccessFile.h"
+#include "shell/AttendanceSchema.h"
+#include "shell/WorkSchema.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace quilvarte::shell {
+namespace {
+
+using db::Value;
+
+// The record of the last copy, kept in the companion itself so that it changes
+// in the same transaction as the rows it describes.
+constexpr std::string_view kCopyTable = "COPIA_ARCHIVIO_ACCESS";
+
+// Tables of the attendance schema that hold the converter's own data: taken over
+// from the Access file on the first copy, then the companion's are kept.
+const std::set<std::string>& characteristicTables() {
+    static const std::set<std::string> names = {
+        "CARATTERISTICA", "MATRICE_DIPENDENTE_CARATTERISTICA", "MATRICE_TRACCIATO_CARATTERISTICA"};
+    return names;
+}
+
+// The attendance schema in a scratch database: the tables and columns every
+// copy must find in the Access file, and the statements that create them.
+const db::Database& expectedSchema() {
+    static const db::Database schema = [] {
+        db::Database db = db::Database::openInMemory();
+        createAttendanceSchema(db);
+        return db;
+    }();
+    return schema;
+}
+
+std::vector<std::string> expectedColumns(std::string_view table) {
+    std::vector<std::string> names;
+    for (const auto& f : expectedSchema().fields(table))
+        names.push_back(f.name);
+    return names;
+}
+
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    FileStamp s;
+    s.size = static_cast<std::int64_t>(std::filesystem::file_size(file, ec));
+    if (ec)
+        throw db::DatabaseError("Il database presenze " + file.string() +
+                                " non si può leggere: " + ec.message());
+    s.modified = static_cast<std::int64_t>(
+        std::filesystem::last_write_time(file, ec).time_since_epoch().count());
+    if (ec)
+        throw db::DatabaseError("Il database presenze " + file.string() +
+                                " non si può leggere: " + ec.message());
+    return s;
+}
+
+std::string localTimeNow() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &tm);
+    return text;
+}
+
+std::string joinedPlaceholders(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += i ? ", ?" : "?";
+    return s;
+}
+
+std::string joinedColumns(const std::vector<std::string>& names) {
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        s += (i ? ", " : "") + db::quoteIdentifier(names[i]);
+    return s;
+}
+
+// Creates in the companion whatever of its schema is missing: the attendance
+// tables and stored query, the converter's layout tables and code columns, the
+// record of the copy. Rows are not touched.
+void ensureCompanionSchema(db::Database& db) {
+    auto statements = expectedSchema().query(
+        "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid");
+    while (statements.step()) {
+        std::string name = statements.text(0);
+        auto exists = db.scalarInteger("SELECT count(*) FROM sqlite_master WHERE name = ?", {name});
+        if (exists.value_or(0) == 0)
+            db.execute(statements.text(1));
+    }
+    for (const auto& def : {tracciatoTable(), matriceTracciatoVariabileTable()})
+        if (!db.hasTable(def.name))
+            db.createTable(def);
+    for (const auto& f : listaVariabiliAddedFields())
+        ensureField(db, "LISTA_VARIABILI", f);
+    if (!db.hasTable(kCopyTable))
+        db.createTable({std::string(kCopyTable),
+                        {{"Formato", db::FieldType::Text, 10},
+                         {"Dimensione", db::FieldType::Int32},
+                         {"Modificato", db::FieldType::Int32},
+                         {"CopiatoIl", db::FieldType::Text, 20},
+                         {"Tabelle", db::FieldType::Int32},
+                         {"Righe", db::FieldType::Int32}},
+                        {}});
+}
+
+struct LastCopy {
+    FileStamp stamp;
+    std::string copiedAt;
+    int tables = 0;
+    std::int64_t rows = 0;
+};
+
+std::optional<LastCopy> lastCopy(const db::Database& db) {
+    if (!db.hasTable(kCopyTable))
+        return std::nullopt;
+    auto row = db.query("SELECT Dimensione, Modificato, CopiatoIl, Tabelle, Righe FROM " +
+                        db::quoteIdentifier(kCopyTable));
+    if (!row.step())
+        return std::nullopt;
+    return LastCopy{{row.integer(0), row.integer(1)},
+                    row.text(2),
+                    static_cast<int>(row.integer(3)),
+                    row.integer(4)};
+}
+
+// Checks, before anything changes, that the Access file has every table and
+// column the converter reads, in a type it can read; names all that is missing.
+void checkExpectedTables(const db::AccessFile& access) {
+    std::vector<std::string> missing;
+    for (const auto& table : attendanceProductTables()) {
+        if (!access.findTable(table)) {
+            missing.push_back("la tabella " + table);
+            continue;
+        }
+        db::AccessTable t = access.table(table);
+        for (const auto& column : expectedColumns(table)) {
+            int i = t.columnIndex(column);
+            if (i < 0)
+                missing.push_back("il campo " + table + "." + column);
+            else if (t.columns()[static_cast<std::size_t>(i)].kind == db::AccessKind::Unreadable)
+                missing.push_back("il campo " + table + "." + column +
+                                  " in un tipo leggibile (testo, numero, data o sì/no)");
+        }
+    }
+    if (missing.empty())
+        return;
+    std::string text = "Nel database Access " + access.path().string() + " manca ";
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        text += (i ? ", " : "") + missing[i];
+    throw db::DatabaseError(text + ": l'archivio non è stato copiato.");
+}
+
+// Copies the rows of an Access table into the companion table of the same name,
+// column by column. `extra` gives values for further companion columns, from the
+// values of the row already read (the payroll codes that stay with a variable).
+using ExtraValues = std::function<std::vector<Value>(const std::vector<Value>& row)>;
+
+std::int64_t copyRows(db::Database& db, db::AccessTable& source, const std::string& target,
+                      const std::vector<std::string>& columns,
+                      const std::vector<std::string>& extraColumns = {},
+                      const ExtraValues& extra = {}) {
+    std::vector<int> indexes;
+    for (const auto& c : columns)
+        indexes.push_back(source.columnIndex(c));
+    std::vector<int> selected;
+    for (int i : indexes)
+        if (i >= 0)
+            selected.push_back(i);
+    source.select(selected);
+
+    std::vector<std::string> all = columns;
+    all.insert(all.end(), extraColumns.begin(), extraColumns.end());
+    db.execute("DELETE FROM " + db::quoteIdentifier(target));
+    db::Statement insert =
+        db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
+                   ") VALUES (" + joinedPlaceholders(all.size()) + ")");
+    std::int64_t rows = 0;
+    std::vector<Value> row(columns.size());
+    while (source.next()) {
+        ++rows;
+        for (std::size_t i = 0; i < indexes.size(); ++i)
+            row[i] = indexes[i] >= 0 ? source.value(indexes[i]) : db::null();
+        insert.clearBindings();
+        int p = 1;
+        for (const auto& v : row)
+            insert.bind(p++, v);
+        if (extra)
+            for (const auto& v : extra(row))
+                insert.bind(p++, v);
+        try {
+            insert.run();
+        } catch (const db::DatabaseError& e) {
+            throw db::DatabaseError("Database Access " + source.name() + ", riga " +
+                                    std::to_string(rows) + ": " + e.what());
+        }
+    }
+    return rows;
+}
+
+// The payroll codes of each variable as the companion holds them, to put back on
+// the same variables after the variable list is copied again.
+std::map<std::int64_t, std::vector<Value>> codesByVariable(const db::Database& db,
+                                                           const std::vector<std::string>& codes) {
+    std::map<std::int64_t, std::vector<Value>> out;
+    auto rows = db.query("SELECT VARIABILE, " + joinedColumns(codes) + " FROM LISTA_VARIABILI");
+    while (rows.step()) {
+        if (rows.isNull(0))
+            continue;
+        std::vector<Value> values;
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            values.push_back(rows.value(static_cast<int>(i + 1)));
+        out[rows.integer(0)] = std::move(values);
+    }
+    return out;
+}
+
+std::optional<std::int64_t> integerOf(const Value& v) {
+    if (auto i = std::get_if<std::int64_t>(&v))
+        return *i;
+    if (auto s = std::get_if<std::string>(&v)) {
+        try {
+            std::size_t used = 0;
+            long long n = std::stoll(*s, &used);
+            if (used == s->size())
+                return n;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// LISTA_VARIABILI follows the Access file (numbers, descriptions); the payroll
+// codes stay with their variable: on the first copy they come from the Access
+// file (the mapping of an earlier converter), afterwards from the companion.
+std::int64_t copyVariableList(db::Database& db, const db::AccessFile& access, bool firstCopy) {
+    const std::vector<std::string> product = expectedColumns("LISTA_VARIABILI");
+    std::vector<std::string> codes;
+    for (const auto& f : db.fields("LISTA_VARIABILI")) {
+        bool isProduct = false;
+        for (const auto& p : product)
+            isProduct = isProduct || db::sameIdentifier(p, f.name);
+        if (!isProduct)
+            codes.push_back(f.name);
+    }
+    db::AccessTable source = access.table("LISTA_VARIABILI");
+    if (firstCopy) {
+        std::vector<std::string> columns = product;
+        columns.insert(columns.end(), codes.begin(), codes.end());
+        return copyRows(db, source, "LISTA_VARIABILI", columns);
+    }
+    auto kept = codesByVariable(db, codes);
+    int variable = -1;
+    for (std::size_t i = 0; i < product.size(); ++i)
+        if (db::sameIdentifier(product[i], "VARIABILE"))
+            variable = static_cast<int>(i);
+    return copyRows(db, source, "LISTA_VARIABILI", product, codes,
+                    [&](const std::vector<Value>& row) {
+                        auto v = integerOf(row[static_cast<std::size_t>(variable)]);
+                        auto it = v ? kept.find(*v) : kept.end();
+                        if (it == kept.end())
+                            return std::vector<Value>(codes.size(), db::null());
+                        return it->second;
+                    });
+}
+
+// The converter's own tables, taken over from the Access file on the first copy
+// when it has them (an office coming from the earlier converter kept them there).
+void takeOverConverterTables(db::Database& db, const db::AccessFile& access) {
+    std::vector<db::TableDef> tables = {tracciatoTable(), matriceTracciatoVariabileTable(),
+                                        pagheConfigurazioneTable()};
+    for (const auto& name : characteristicTables())
+        tables.push_back({name, {}, {}});
+    for (const auto& def : tables) {
+        auto found = access.findTable(def.name);
+        if (!found)
+            continue;
+        if (!db.hasTable(def.name))
+            db.createTable(def);
+        db::AccessTable source = access.table(*found);
+        std::vector<std::string> columns;
+        for (const auto& f : db.fields(def.name))
+            if (source.columnIndex(f.name) >= 0)
+                columns.push_back(f.name);
+        copyRows(db, source, def.name, columns);
+    }
+}
+
+// One copy attempt inside one transaction of the companion.
+ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive,
+                     const FileStamp& stamp) {
+    db::AccessFile access = db::AccessFile::open(archive);
+    checkExpectedTables(access);
+
+    ArchiveCopy copy;
+    copy.copied = true;
+    copy.format = std::string(db::accessFormatName(access.format()));
+    db::Transaction tx(db);
+    ensureCompanionSchema(db);
+    copy.firstCopy = !lastCopy(db).has_value();
+    for (const auto& table : attendanceProductTables()) {
+        std::int64_t rows = 0;
+        if (table == "LISTA_VARIABILI") {
+            rows = copyVariableList(db, access, copy.firstCopy);
+        } else {
+            db::AccessTable source = access.table(table);
+            rows = copyRows(db, source, table, expectedColumns(table));
+        }
+        copy.rowsPerTable.emplace_back(table, rows);
+        copy.rows += rows;
+        ++copy.tables;
+    }
+    if (copy.firstCopy)
+        takeOverConverterTables(db, access);
+
+    // The attendance product may have written the file while it was read: such a
+    // copy could mix two states of the archive, so it is not kept.
+    if (!(stampOf(archive) == stamp))
+        return ArchiveCopy{}; // rolled back; the caller tries again
+
+    copy.copiedAt = localTimeNow();
+    db.execute("DELETE FROM " + db::quoteIdentifier(kCopyTable));
+    db.execute("INSERT INTO " + db::quoteIdentifier(kCopyTable) +
+                   " (Formato, Dimensione, Modificato, CopiatoIl, Tabelle, Righe) "
+                   "VALUES (?, ?, ?, ?, ?, ?)",
+               {copy.format, stamp.size, stamp.modified, copy.copiedAt, std::int64_t{copy.tables},
+                copy.rows});
+    tx.commit();
+    return copy;
+}
+
+ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archive) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileStamp stamp = stampOf(archive);
+        ArchiveCopy copy = copyOnce(db, archive, stamp);
+        if (copy.copied)
+            return copy;
+    }
+    throw db::DatabaseError("Il database Access " + archive.string() +
+                            " è cambiato mentre veniva letto: riprovare quando il programma "
+                            "presenze non lo sta aggiornando.");
+}
+
+// The first copy is built in a file of its own and put in place whole, so that a
+// failure never leaves a half-built companion behind.
+ArchiveCopy firstCopyIntoNewCompanion(const std::filesystem::path& archive,
+                                      const std::filesystem::path& companion) {
+    std::filesystem::path building = companion;
+    building += ".nuova-" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove(building, ec);
+    ArchiveCopy copy;
+    try {
+        db::Database db = db::Database::create(building);
+        copy = copyWithRetries(db, archive);
+    } catch (...) {
+        std::filesystem::remove(building, ec);
+        throw;
+    }
+    // link() refuses to replace a companion another start-up has just put there.
+    if (::link(building.c_str(), companion.c_str()) != 0 && errno != EEXIST) {
+        std::filesystem::rename(building, companion, ec);
+        if (ec) {
+            std::filesystem::remove(building, ec);
+            throw db::DatabaseError("Impossibile creare la copia " + companion.string() + ": " +
+                                    ec.message());
+        }
+        return copy;
+    }
+    std::filesystem::remove(building, ec);
+    return copy;
+}
+
+} // namespace
+
+const std::vector<std::string>& attendanceProductTables() {
+    static const std::vector<std::string> tables = [] {
+        std::vector<std::string> names;
+        auto rows = expectedSchema().query(
+            "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        while (rows.step())
+            if (!characteristicTables().count(rows.text(0)))
+                names.push_back(rows.text(0));
+        return names;
+    }();
+    return tables;
+}
+
+std::string italianCount(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::filesystem::path companionPath(const std::filesystem::path& archive) {
+    std::filesystem::path p = archive;
+    p += ".quilvarte";
+    return p;
+}
+
+ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force) {
+    const std::filesystem::path companion = companionPath(archive);
+    std::error_code ec;
+    if (!std::filesystem::exists(companion, ec)) {
+        ArchiveCopy copy = firstCopyIntoNewCompanion(archive, companion);
+        if (std::filesystem::exists(companion, ec))
+            return copy;
+    }
+    db::Database db = db::Database::open(companion);
+    auto last = lastCopy(db);
+    if (!force && last && last->stamp == stampOf(archive)) {
+        ArchiveCopy current;
+        current.format = std::string(
+            db::accessFormatName(db::accessSignature(archive).value_or(db::AccessFormat::Jet4)));
+        current.tables = last->tables;
+        current.rows = last->rows;
+        current.copiedAt = last->copiedAt;
+        return current;
+    }
+    return copyWithRetries(db, archive);
+}
+
+std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& archive) {
+    if (copy.copied)
+        return "Archivio Access letto: " + std::to_string(copy.tables) + " tabelle, " +
+               italianCount(copy.rows) + " righe, da " + archive.string();
+    return "Archivio Access invariato: si usa la copia del " + copy.copiedAt + " (" +
+           std::to_string(copy.tables) + " tabelle, " + italianCount(copy.rows) + " righe)";
+}
+
+OpenedArchive openAttendanceArchive(const std::filesystem::path& archive) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(archive, ec) && db::accessSignature(archive)) {
+        ArchiveCopy copy = syncCompanion(archive);
+        return {db::Database::open(companionPath(archive)), describeCopy(copy, archive)};
+    }
+    return {db::Database::open(archive), {}};
+}
+
+ArchiveStatus archiveStatus(const std::filesystem::path& archive) {
+    ArchiveStatus status;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(archive, ec))
+        throw db::DatabaseError("Database presenze non trovato: " + archive.string());
+    if (auto format = db::accessSignature(archive)) {
+        status.access = true;
+        status.format = "Access (" + std::string(db::accessFormatName(*format)) + ")";
+    } else {
+        db::Database::open(archive); // refuses, naming the file, what is not SQLite either
+        status.format = "SQLite";
+        return status;
+    }
+    const auto companion = companionPath(archive);
+    status.companionExists = std::filesystem::exists(companion, ec);
+    if (!status.companionExists)
+        return status;
+    db::Database db = db::Database::open(companion);
+    if (auto last = lastCopy(db)) {
+        status.copiedAt = last->copiedAt;
+        status.tables = last->tables;
+        status.rows = last->rows;
+        status.current = last->stamp == stampOf(archive);
+    }
+    return status;
+}
+
+} // namespace quilvarte::shell

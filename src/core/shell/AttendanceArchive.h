@@ -1,0 +1,74 @@
+#pragma once
+// Opening the attendance archive "ZELTO.MDB". An SQLite file is opened as it is.
+// The attendance product's own Access file is only ever read: its tables are
+// copied into a companion SQLite store beside it ("ZELTO.MDB.quilvarte") whenever
+// the file has changed since the last copy, and the converter works on the
+// companion, where its own data (payroll codes, layouts, characteristics, the
+// generic layout and the work table) lives.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/Database.h"
+
+namespace quilvarte::shell {
+
+/// The companion store of an Access archive: the same name followed by ".quilvarte".
+std::filesystem::path companionPath(const std::filesystem::path& archive);
+
+/// What one copy from the Access file did.
+struct ArchiveCopy {
+    bool copied = false;    // false: the companion was already current
+    bool firstCopy = false; // the converter's data was taken over from the Access file
+    std::string format;     // "Jet 3", "Jet 4", "ACE"
+    int tables = 0;         // attendance tables copied
+    std::int64_t rows = 0;  // their rows
+    std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
+    std::string copiedAt; // "GG/MM/AAAA HH:MM:SS", local time of the copy in force
+};
+
+/// Brings the companion of an Access archive up to date: copies when the file's
+/// size or modification time differ from the last copy's (always when `force`),
+/// in one transaction. Throws db::DatabaseError naming the file, the table or
+/// the field when the file cannot be read or lacks what the converter needs;
+/// the companion then stays as it was.
+ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force = false);
+
+/// The one line start-up shows for a copy: "Archivio Access letto: 15 tabelle,
+/// 1.152 righe, da PATH", or that the copy in use is current.
+std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& archive);
+
+/// An open attendance database and what opening it did.
+struct OpenedArchive {
+    db::Database database;
+    std::string report; // one line for an Access archive; empty for an SQLite one
+};
+
+/// Opens "ZELTO.MDB": an SQLite file directly, an Access file through its
+/// companion (copied first when needed). Throws db::DatabaseError naming the file.
+OpenedArchive openAttendanceArchive(const std::filesystem::path& archive);
+
+/// What `db status` tells about an archive.
+struct ArchiveStatus {
+    std::string format; // "SQLite", "Access (Jet 4)", ... or "sconosciuto"
+    bool access = false;
+    bool companionExists = false;
+    std::optional<std::string> copiedAt;
+    int tables = 0;
+    std::int64_t rows = 0;
+    bool current = false; // the companion matches the Access file as it is now
+};
+
+ArchiveStatus archiveStatus(const std::filesystem::path& archive);
+
+/// The attendance product's tables, as the converter copies them: every table of
+/// the attendance schema other than the converter's own.
+const std::vector<std::string>& attendanceProductTables();
+
+/// Formats a count with the Italian thousands separator: 52310 gives "52.310".
+std::string italianCount(std::int64_t n);
+
+} // namespace quilvarte::shell

@@ -1,0 +1,259 @@
+// The Access reader on genuine files written by Access, against what mdbtools'
+// own mdb-export prints for them, and on damaged and encrypted files.
+
+#include "db/AccessFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace quilvarte;
+using db::AccessFile;
+using db::AccessKind;
+using db::DatabaseError;
+
+namespace {
+
+const std::filesystem::path kAccessData = std::filesystem::path(QUILVARTE_TEST_DATA) / "access";
+
+// Runs a command and returns what it printed; nothing when it cannot run.
+std::optional<std::string> output(const std::string& command) {
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    if (::pclose(pipe) != 0)
+        return std::nullopt;
+    return text;
+}
+
+bool haveMdbExport() {
+    return output("mdb-export --version").has_value();
+}
+
+// One field of mdb-export's CSV: its text, and whether it was quoted (an
+// unquoted empty field is a null).
+struct CsvField {
+    std::string text;
+    bool quoted = false;
+};
+
+std::vector<std::vector<CsvField>> parseCsv(std::string_view csv) {
+    std::vector<std::vector<CsvField>> rows;
+    std::vector<CsvField> row;
+    CsvField field;
+    std::size_t i = 0;
+    auto endField = [&] {
+        row.push_back(field);
+        field = {};
+    };
+    while (i < csv.size()) {
+        char c = csv[i];
+        if (c == '"') {
+            field.quoted = true;
+            ++i;
+            while (i < csv.size()) {
+                if (csv[i] == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+                    field.text += '"';
+                    i += 2;
+                } else if (csv[i] == '"') {
+                    ++i;
+                    break;
+                } else {
+                    field.text += csv[i++];
+                }
+            }
+        } else if (c == ',') {
+            endField();
+            ++i;
+        } else if (c == '\n') {
+            endField();
+            rows.push_back(std::move(row));
+            row.clear();
+            ++i;
+        } else {
+            field.text += c;
+            ++i;
+        }
+    }
+    return rows;
+}
+
+std::string shellQuoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// The value the reader gives, as mdb-export prints it with ISO date/times.
+void expectSameValue(const db::AccessColumn& column, const db::Value& ours,
+                     const CsvField& theirs) {
+    SCOPED_TRACE(column.name + " = \"" + theirs.text + "\"");
+    if (!theirs.quoted && theirs.text.empty()) {
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(ours));
+        return;
+    }
+    switch (column.kind) {
+    case AccessKind::Integer:
+        ASSERT_TRUE(std::holds_alternative<std::int64_t>(ours));
+        EXPECT_EQ(std::to_string(std::get<std::int64_t>(ours)), theirs.text);
+        break;
+    case AccessKind::Real: {
+        ASSERT_TRUE(std::holds_alternative<double>(ours));
+        double printed = 0;
+        std::from_chars(theirs.text.data(), theirs.text.data() + theirs.text.size(), printed);
+        EXPECT_DOUBLE_EQ(std::get<double>(ours), printed);
+        break;
+    }
+    case AccessKind::Date: {
+        ASSERT_TRUE(std::holds_alternative<std::string>(ours));
+        std::string expected = theirs.text;
+        if (expected.size() == 19 && expected.substr(10) == " 00:00:00")
+            expected.resize(10);
+        EXPECT_EQ(std::get<std::string>(ours), expected);
+        break;
+    }
+    case AccessKind::Decimal:
+    case AccessKind::Text:
+        ASSERT_TRUE(std::holds_alternative<std::string>(ours));
+        EXPECT_EQ(std::get<std::string>(ours), theirs.text);
+        break;
+    case AccessKind::Unreadable:
+        break;
+    }
+}
+
+} // namespace
+
+TEST(AccessFile, EveryTableRowAndValueMatchesMdbExport) {
+    if (!haveMdbExport())
+        GTEST_SKIP() << "mdb-export (Debian package mdbtools) is not installed";
+    for (const char* name :
+         {"jet3-types.mdb", "jet4-numeric.mdb", "ace-types.accdb", "zelto-demo.mdb"}) {
+        const auto path = kAccessData / name;
+        SCOPED_TRACE(name);
+        AccessFile file = AccessFile::open(path);
+        auto listed = output("mdb-tables -1 " + shellQuoted(path));
+        ASSERT_TRUE(listed);
+        std::vector<std::string> tables;
+        std::istringstream lines(*listed);
+        for (std::string t; std::getline(lines, t);)
+            if (!t.empty())
+                tables.push_back(t);
+        EXPECT_EQ(file.tableNames(), tables);
+
+        for (const auto& table : tables) {
+            SCOPED_TRACE(table);
+            auto csv = output("mdb-export -T '%Y-%m-%d %H:%M:%S' -D '%Y-%m-%d %H:%M:%S' " +
+                              shellQuoted(path) + " " + shellQuoted(table));
+            ASSERT_TRUE(csv);
+            auto rows = parseCsv(*csv);
+            ASSERT_FALSE(rows.empty());
+            db::AccessTable t = file.table(table);
+            ASSERT_EQ(rows[0].size(), t.columns().size());
+            for (std::size_t c = 0; c < t.columns().size(); ++c)
+                EXPECT_EQ(t.columns()[c].name, rows[0][c].text);
+            std::size_t r = 1;
+            for (; t.next(); ++r) {
+                ASSERT_LT(r, rows.size()) << "more rows than mdb-export prints";
+                ASSERT_EQ(rows[r].size(), t.columns().size());
+                for (std::size_t c = 0; c < t.columns().size(); ++c)
+                    expectSameValue(t.columns()[c], t.value(static_cast<int>(c)), rows[r][c]);
+            }
+            EXPECT_EQ(r, rows.size()) << "fewer rows than mdb-export prints";
+        }
+    }
+}
+
+TEST(AccessFile, JetTypesBecomeTheValuesTheSchemaExpects) {
+    // The second row of Table1, as Access shows it: the same in Jet 3 and ACE.
+    for (const char* name : {"jet3-types.mdb", "ace-types.accdb"}) {
+        SCOPED_TRACE(name);
+        AccessFile file = AccessFile::open(kAccessData / name);
+        db::AccessTable t = file.table("table1"); // table names compare as SQL does
+        ASSERT_TRUE(t.next());
+        EXPECT_EQ(t.value(t.columnIndex("I")), db::Value(std::int64_t{0})); // yes/no: no
+        ASSERT_TRUE(t.next());
+        EXPECT_EQ(t.value(t.columnIndex("A")), db::Value(std::string("abcdefg")));
+        EXPECT_EQ(t.value(t.columnIndex("C")), db::Value(std::int64_t{2}));           // byte
+        EXPECT_EQ(t.value(t.columnIndex("D")), db::Value(std::int64_t{222}));         // integer
+        EXPECT_EQ(t.value(t.columnIndex("E")), db::Value(std::int64_t{333333333}));   // long
+        EXPECT_EQ(t.value(t.columnIndex("F")), db::Value(444.555));                   // double
+        EXPECT_EQ(t.value(t.columnIndex("G")), db::Value(std::string("1974-09-21"))); // date
+        // Currency keeps its four decimals as exact text: no binary rounding.
+        EXPECT_EQ(t.value(t.columnIndex("H")), db::Value(std::string("3.5000")));
+        EXPECT_EQ(t.value(t.columnIndex("I")), db::Value(std::int64_t{1})); // yes/no: yes
+        EXPECT_FALSE(t.next());
+    }
+    EXPECT_EQ(AccessFile::open(kAccessData / "jet3-types.mdb").format(), db::AccessFormat::Jet3);
+    EXPECT_EQ(AccessFile::open(kAccessData / "ace-types.accdb").format(), db::AccessFormat::Ace);
+    EXPECT_TRUE(AccessFile::open(kAccessData / "jet4-empty.mdb").tableNames().empty());
+
+    // Currency amounts of the demo archive and text outside ASCII, in UTF-8.
+    AccessFile demo = AccessFile::open(kAccessData / "zelto-demo.mdb");
+    db::AccessTable tickets = demo.table("RIMBORSISPESE_TICKET");
+    ASSERT_TRUE(tickets.next());
+    ASSERT_TRUE(tickets.next());
+    EXPECT_EQ(tickets.value(tickets.columnIndex("IMPORTONOTA")),
+              db::Value(std::string("173.4900")));
+    db::AccessTable info = demo.table("INFO");
+    ASSERT_TRUE(info.next());
+    EXPECT_EQ(info.value(info.columnIndex("RAGIONE_SOCIALE")),
+              db::Value(std::string("Officine Meccaniche Baldù S.r.l.")));
+}
+
+TEST(AccessFile, JetDatesBecomeIsoTexts) {
+    struct {
+        double jet;
+        const char* text;
+    } cases[] = {
+        {0, "1899-12-30"},
+        {1.25, "1899-12-31 06:00:00"},
+        {60, "1900-02-28"}, // Jet has no 29 February 1900
+        {45383, "2024-04-01"},
+        {45383.5, "2024-04-01 12:00:00"},
+        {45383.99998843, "2024-04-01 23:59:59"},
+        {45382.9999999, "2024-04-01"}, // a hair before midnight is midnight
+        {-1.5, "1899-12-29 12:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        EXPECT_EQ(db::jetDateText(c.jet), c.text);
+    }
+}
+
+TEST(AccessFile, DamagedForeignAndEncryptedFilesAreRefusedNamingTheFile) {
+    test::TempDir dir;
+    const std::string demo = test::readFile(kAccessData / "zelto-demo.mdb");
+    std::string ace = test::readFile(kAccessData / "ace-types.accdb");
+    // The key of page encryption sits at byte 62 of the first page, whose header
+    // is a stream cipher: flipping a bit there sets a key.
+    ace[62] = static_cast<char>(ace[62] ^ 1);
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"truncated.mdb", demo.substr(0, 20000), "danneggiat"},
+        {"text.mdb", std::string(8192, 'x'), "non è un database Access"},
+        {"encrypted.accdb", ace, "cifrato"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / c.name, c.bytes);
+        try {
+            AccessFile::open(dir / c.name);
+            FAIL() << "opened";
+        } catch (const DatabaseError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find((dir / c.name).string()), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+}

@@ -1,0 +1,360 @@
+// The office's Access archive: the companion copy and its rules, start-up on it,
+// the db verbs, and conversions that give the same bytes from either form of the
+// demo archive.
+
+#include "shell/AttendanceArchive.h"
+#include "TestSupport.h"
+#include "cli/Command.h"
+#include "shell/Settings.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+using namespace quilvarte;
+using shell::companionPath;
+using shell::syncCompanion;
+
+namespace {
+
+const std::filesystem::path kAccessData = std::filesystem::path(QUILVARTE_TEST_DATA) / "access";
+
+// An installation folder whose "ZELTO.MDB" is a copy of one of the test archives.
+class Installation {
+public:
+    explicit Installation(std::string_view archive) {
+        std::filesystem::create_directories(dir_ / "db");
+        std::filesystem::create_directories(dir_ / "export");
+        test::writeFile(dir_ / "Configurazione.ini",
+                        "Databases          :" + (dir_ / "db/").string() +
+                            "\r\nExport             :" + (dir_ / "export/").string() + "\r\n");
+        shell::writeCompanySettings(dir_ / "CodAzienda.txt",
+                                    {"000123", "01", false, "01234567890", "SPE", "TCK"});
+        replaceArchive(archive);
+    }
+
+    std::filesystem::path home() const { return dir_.path(); }
+    std::filesystem::path archive() const { return dir_ / "db" / "ZELTO.MDB"; }
+    std::filesystem::path companion() const { return companionPath(archive()); }
+
+    /// Puts another file in place of ZELTO.MDB, as the attendance product would.
+    void replaceArchive(std::string_view file) {
+        test::writeFile(archive(), test::readFile(kAccessData / file));
+    }
+    void replaceArchiveBytes(std::string_view bytes) { test::writeFile(archive(), bytes); }
+    /// Makes ZELTO.MDB look written again, with the same content.
+    void touchArchive() {
+        auto t = std::filesystem::last_write_time(archive());
+        std::filesystem::last_write_time(archive(), t + std::chrono::seconds(2));
+    }
+
+    struct Run {
+        int exitCode = -1;
+        std::string out, err;
+    };
+    Run cli(std::vector<std::string> args) const {
+        std::ostringstream out, err;
+        Run r;
+        r.exitCode = cli::runCli(args, out, err);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+
+private:
+    test::TempDir dir_;
+};
+
+// Every row of a table as texts (null as empty), in a stable order.
+std::vector<std::string> rowsOf(const db::Database& db, const std::string& table,
+                                const std::vector<std::string>& columns) {
+    std::string list;
+    for (const auto& c : columns)
+        list += (list.empty() ? "" : ", ") + db::quoteIdentifier(c);
+    std::vector<std::string> rows;
+    auto q = db.query("SELECT " + list + " FROM " + db::quoteIdentifier(table));
+    while (q.step()) {
+        std::string row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row += q.text(i) + "|";
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<std::string> columnsOf(const db::Database& db, const std::string& table) {
+    std::vector<std::string> names;
+    for (const auto& f : db.fields(table))
+        names.push_back(f.name);
+    return names;
+}
+
+std::optional<std::string> text(const db::Database& db, std::string_view sql,
+                                const db::Values& values = {}) {
+    return db.scalarText(sql, values);
+}
+
+} // namespace
+
+TEST(AttendanceArchive, FirstCopyHoldsTheSqliteFormsRowsAndTheOfficesMapping) {
+    Installation inst("zelto-demo.mdb");
+    shell::ArchiveCopy copy = syncCompanion(inst.archive());
+    EXPECT_TRUE(copy.copied);
+    EXPECT_TRUE(copy.firstCopy);
+    EXPECT_EQ(copy.format, "Jet 4");
+    EXPECT_EQ(copy.tables, 15);
+    EXPECT_EQ(copy.rows, 1121);
+    EXPECT_EQ(shell::describeCopy(copy, inst.archive()),
+              "Archivio Access letto: 15 tabelle, 1.121 righe, da " + inst.archive().string());
+
+    db::Database sqlite = db::Database::open(kAccessData / "zelto-demo.sqlite");
+    db::Database companion = db::Database::open(inst.companion());
+    // The attendance tables with ISO dates, 0/1 flags and the amounts, and the
+    // converter's data of the Access file (payroll codes, characteristics).
+    std::vector<std::string> tables = shell::attendanceProductTables();
+    tables.insert(tables.end(),
+                  {"CARATTERISTICA", "MATRICE_DIPENDENTE_CARATTERISTICA",
+                   "MATRICE_TRACCIATO_CARATTERISTICA", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE"});
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table);
+        auto columns = columnsOf(sqlite, table);
+        ASSERT_FALSE(columns.empty());
+        EXPECT_EQ(rowsOf(companion, table, columns), rowsOf(sqlite, table, columns));
+    }
+    EXPECT_EQ(text(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+              "0401");
+    EXPECT_EQ(companion.scalarText("SELECT typeof(IMPORTONOTA) FROM RIMBORSISPESE_TICKET"), "real");
+    // The stored query the engine keeps open exists in the companion.
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM EstrapolaDatiPeriodo"), 753);
+}
+
+TEST(AttendanceArchive, CopiesOnlyWhenTheFileChangedAndKeepsTheConvertersData) {
+    Installation inst("zelto-demo.mdb");
+    syncCompanion(inst.archive());
+    {
+        db::Database companion = db::Database::open(inst.companion());
+        // The office maps variable 1 anew, adds a layout, and the companion's copy
+        // of the variable list drifts from the Access file.
+        companion.execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'X1', CODICE_PAGHE3 = "
+                          "'L1', Descrizione = 'Vecchia' WHERE VARIABILE = 1");
+        companion.execute("DELETE FROM LISTA_VARIABILI WHERE VARIABILE = 2");
+        companion.execute("INSERT INTO LISTA_VARIABILI (VARIABILE, Descrizione, CODICE_PAGHE) "
+                          "VALUES (250, 'Tolta dal programma presenze', 'Z9')");
+        companion.execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (3, 'Paghe "
+                          "ZUCCHETTI°1')");
+        companion.execute("DELETE FROM CARATTERISTICA WHERE IDCaratteristica = 2");
+        companion.execute("UPDATE INFO SET RAGIONE_SOCIALE = 'Modificata'");
+    }
+
+    // Unchanged file: nothing is copied, the companion stays as it is.
+    shell::ArchiveCopy same = syncCompanion(inst.archive());
+    EXPECT_FALSE(same.copied);
+    EXPECT_EQ(shell::describeCopy(same, inst.archive())
+                  .rfind("Archivio Access invariato: si usa la copia del ", 0),
+              0u);
+    {
+        db::Database companion = db::Database::open(inst.companion());
+        EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Modificata");
+    }
+
+    // Written again by the attendance product: the attendance tables and the
+    // variable list follow the file, the codes stay with their variable, the
+    // layouts and characteristics stay the converter's.
+    inst.touchArchive();
+    shell::ArchiveCopy copy = syncCompanion(inst.archive());
+    EXPECT_TRUE(copy.copied);
+    EXPECT_FALSE(copy.firstCopy);
+    db::Database companion = db::Database::open(inst.companion());
+    EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"),
+              "Officine Meccaniche Baldù S.r.l.");
+    EXPECT_EQ(text(companion, "SELECT Descrizione || '/' || CODICE_PAGHE || '/' || CODICE_PAGHE3 "
+                              "FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+              "Ferie/X1/L1");
+    // Variable 2 is back from the file; its codes went with the row the office deleted.
+    EXPECT_EQ(text(companion, "SELECT Descrizione FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
+              "Malattia");
+    EXPECT_EQ(text(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
+              std::nullopt);
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM LISTA_VARIABILI WHERE VARIABILE = 250"),
+              0);
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM TRACCIATO"), 1);
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM CARATTERISTICA"), 1);
+}
+
+TEST(AttendanceArchive, AFailedCopyLeavesThePreviousCompanionWhole) {
+    Installation inst("zelto-demo.mdb");
+    syncCompanion(inst.archive());
+    {
+        db::Database companion = db::Database::open(inst.companion());
+        companion.execute("UPDATE INFO SET RAGIONE_SOCIALE = 'Prima della copia'");
+        // A failure late in the copy, after the first tables were already written.
+        companion.execute("CREATE TRIGGER guasto BEFORE INSERT ON RIMBORSISPESE_TICKET "
+                          "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    }
+    try {
+        syncCompanion(inst.archive(), true);
+        FAIL() << "the copy went through";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("RIMBORSISPESE_TICKET, riga 1"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("disco pieno"), std::string::npos) << e.what();
+    }
+    db::Database companion = db::Database::open(inst.companion());
+    EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Prima della copia");
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM RISULTATI_VIRTUALI"), 753);
+    EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM RIMBORSISPESE_TICKET"), 11);
+}
+
+TEST(AttendanceArchive, AnUnreadableArchiveIsRefusedAndTheCompanionStaysAsItWas) {
+    const std::string demo = test::readFile(kAccessData / "zelto-demo.mdb");
+    std::string encrypted = test::readFile(kAccessData / "ace-types.accdb");
+    encrypted[62] = static_cast<char>(encrypted[62] ^ 1);
+    struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"a damaged Access file", demo.substr(0, 20000), "danneggiat"},
+        {"an encrypted ACE file", encrypted, "cifrato"},
+        {"neither SQLite nor Access", std::string(8192, 'x'), "non è un database"},
+        {"an Access file without the attendance tables",
+         test::readFile(kAccessData / "jet3-types.mdb"), "manca la tabella INFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst("zelto-demo.mdb");
+        syncCompanion(inst.archive());
+        const std::string before = test::readFile(inst.companion());
+        inst.replaceArchiveBytes(c.bytes);
+        try {
+            shell::openAttendanceArchive(inst.archive());
+            FAIL() << "opened";
+        } catch (const db::DatabaseError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(inst.archive().string()), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+        EXPECT_EQ(test::readFile(inst.companion()), before);
+    }
+}
+
+TEST(AttendanceArchive, AMissingTableOrFieldIsNamedAndDbSyncFails) {
+    // jet4-numeric.mdb is a genuine Access file without any attendance table.
+    Installation inst("jet4-numeric.mdb");
+    auto r = inst.cli({"db", "sync", "--home", inst.home().string()});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("manca la tabella INFO, la tabella LISTA_VARIABILI"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("manca la tabella INFO"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+    // Nothing half-built is left beside the archive either.
+    for (const auto& e : std::filesystem::directory_iterator(inst.archive().parent_path()))
+        EXPECT_EQ(e.path().filename(), "ZELTO.MDB");
+
+    // The demo archive with one column renamed in its table definition (names
+    // are stored there in UTF-16): "PartTime" becomes "PartTima".
+    std::string renamed = test::readFile(kAccessData / "zelto-demo.mdb");
+    const std::string partTime("P\0a\0r\0t\0T\0i\0m\0e\0", 16);
+    auto at = renamed.find(partTime);
+    ASSERT_NE(at, std::string::npos);
+    renamed[at + 14] = 'a';
+    inst.replaceArchiveBytes(renamed);
+    r = inst.cli({"db", "sync", "--home", inst.home().string()});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("manca il campo ANAG_PRESENZE.PartTime: l'archivio non è stato copiato"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+}
+
+TEST(AttendanceArchive, DbVerbsCopyAndTellWhatTheyFind) {
+    Installation inst("zelto-demo.mdb");
+    const std::string home = inst.home().string();
+    auto status = inst.cli({"db", "status", "--home", home});
+    EXPECT_EQ(status.exitCode, cli::kExitOk);
+    EXPECT_NE(status.out.find("Formato: Access (Jet 4)"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("Ultima copia: nessuna"), std::string::npos) << status.out;
+
+    auto sync = inst.cli({"db", "sync", "--home", home});
+    EXPECT_EQ(sync.exitCode, cli::kExitOk) << sync.err;
+    EXPECT_NE(sync.out.find("RISULTATI_VIRTUALI: 753 righe\n"), std::string::npos) << sync.out;
+    EXPECT_NE(sync.out.find("Archivio Access letto: 15 tabelle, 1.121 righe, da " +
+                            inst.archive().string()),
+              std::string::npos)
+        << sync.out;
+
+    status = inst.cli({"db", "status", "--home", home});
+    EXPECT_NE(status.out.find("Copia: " + inst.companion().string()), std::string::npos);
+    EXPECT_NE(status.out.find("(15 tabelle, 1.121 righe)"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("Stato: la copia è aggiornata"), std::string::npos) << status.out;
+    inst.touchArchive();
+    status = inst.cli({"db", "status", "--home", home});
+    EXPECT_NE(status.out.find("è cambiato dopo l'ultima copia"), std::string::npos) << status.out;
+
+    Installation sqlite("zelto-demo.sqlite");
+    status = sqlite.cli({"db", "status", "--home", sqlite.home().string()});
+    EXPECT_NE(status.out.find("Formato: SQLite"), std::string::npos) << status.out;
+    sync = sqlite.cli({"db", "sync", "--home", sqlite.home().string()});
+    EXPECT_EQ(sync.exitCode, cli::kExitOk);
+    EXPECT_FALSE(std::filesystem::exists(sqlite.companion()));
+
+    EXPECT_EQ(inst.cli({"db", "--home", home}).exitCode, cli::kExitUsage);
+}
+
+TEST(AttendanceArchive, StartupOnAnAccessArchiveReportsTheCopyInOneLine) {
+    Installation inst("zelto-demo.mdb");
+    shell::StartupResult first = shell::runStartup(inst.home(), "QUILVARTE80");
+    ASSERT_FALSE(first.mustEnd) << (first.problems.empty() ? "" : first.problems[0]);
+    EXPECT_TRUE(first.problems.empty());
+    EXPECT_EQ(first.databaseReport,
+              "Archivio Access letto: 15 tabelle, 1.121 righe, da " + inst.archive().string());
+    EXPECT_EQ(first.view.windowCaption, "Quilvarte per 'Officine Meccaniche Baldù S.r.l.'");
+    EXPECT_EQ(first.session->codes[1].codicePaghe, "0401");
+    first.session.reset();
+
+    shell::StartupResult again = shell::runStartup(inst.home(), "QUILVARTE80");
+    EXPECT_EQ(again.databaseReport.rfind("Archivio Access invariato", 0), 0u)
+        << again.databaseReport;
+
+    // The SQLite form keeps working as it always did, with nothing to report.
+    Installation sqlite("zelto-demo.sqlite");
+    shell::StartupResult plain = shell::runStartup(sqlite.home(), "QUILVARTE80");
+    ASSERT_FALSE(plain.mustEnd);
+    EXPECT_TRUE(plain.databaseReport.empty());
+    EXPECT_FALSE(std::filesystem::exists(sqlite.companion()));
+}
+
+TEST(AttendanceArchive, ConvertingGivesTheSameBytesFromEitherFormOfTheArchive) {
+    Installation access("zelto-demo.mdb");
+    Installation sqlite("zelto-demo.sqlite");
+    const std::string input = (kAccessData / "zelto-demo_G.TXT").string();
+    // Programs of different families: fixed records, semicolon text, the generic
+    // layout, the INAZ monthly file, a record-stream writer.
+    for (const char* program : {"Paghe ZUCCHETTI", "Paghe Team System Lyra", "PROVAGENERICO",
+                                "Paghe Inaz Euro EMENS-DATRILEU", "Paghe CARTO", "Paghe OSRA"}) {
+        SCOPED_TRACE(program);
+        std::map<std::string, std::string> outputs[2];
+        std::string counts[2];
+        int i = 0;
+        for (Installation* inst : {&access, &sqlite}) {
+            const auto out = inst->home() / "out" / program;
+            std::filesystem::create_directories(out);
+            auto r = inst->cli({"convert", "--home", inst->home().string(), "--program", program,
+                                "--input", input, "--out", out.string()});
+            ASSERT_EQ(r.exitCode, cli::kExitOk) << r.err;
+            counts[i] = r.out;
+            for (const auto& e : std::filesystem::directory_iterator(out))
+                outputs[i][e.path().filename().string()] = test::readFile(e.path());
+            ++i;
+        }
+        ASSERT_FALSE(outputs[0].empty());
+        for (const auto& [name, bytes] : outputs[0])
+            EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(counts[0], counts[1]);
+    }
+}
