@@ -4,12 +4,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -29,6 +33,8 @@
 #include "ConversionRun.h"
 #include "VersionPictures.h"
 #include "engine/ConversionDriver.h"
+#include "engine/PreflightCheck.h"
+#include "text/TextFile.h"
 
 namespace quilvarte::gui {
 namespace {
@@ -226,6 +232,8 @@ QWidget* MainWindow::buildConversionTab() {
     // Hidden captions keep their room, so that nothing moves when they come and go.
     converteButton_ = named(new QPushButton(QStringLiteral("Converte")), "cdmConverte");
     connect(converteButton_, &QPushButton::clicked, this, &MainWindow::converte);
+    verificaButton_ = named(new QPushButton(QStringLiteral("Verifica")), "cmdVerifica");
+    connect(verificaButton_, &QPushButton::clicked, this, &MainWindow::verifica);
     cancelButton_ = named(new QPushButton(QStringLiteral("Annulla")), "cmdAnnulla");
     cancelButton_->setEnabled(false);
     connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::cancelConversion);
@@ -235,6 +243,7 @@ QWidget* MainWindow::buildConversionTab() {
         named(new QLabel(QStringLiteral("Elaborazione in corso attendere:")), "LAbelscorrimento");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(converteButton_);
+    buttons->addWidget(verificaButton_);
     buttons->addWidget(cancelButton_);
     buttons->addWidget(progress);
     buttons->addWidget(progressBar_, 1);
@@ -475,10 +484,7 @@ shell::CompanySettings MainWindow::companyFromFields() const {
     return company;
 }
 
-void MainWindow::converte() {
-    if (!session_ || run_)
-        return;
-    session_->company = companyFromFields();
+engine::ConversionRequest MainWindow::requestFromFields() const {
     engine::ConversionRequest request;
     request.program = comboPaghe_->currentText().toStdString();
     request.processingDate = dataElab_->displayText().toStdString();
@@ -487,6 +493,17 @@ void MainWindow::converte() {
     request.ticketTo = periodoAl_->displayText().toStdString();
     request.showOutput = visualizza_->isChecked();
     request.layoutInForce = layoutInForce_;
+    return request;
+}
+
+void MainWindow::converte() {
+    if (!session_ || run_)
+        return;
+    session_->company = companyFromFields();
+    engine::ConversionRequest request = requestFromFields();
+    // What would not reach the payroll file is shown before it is written, and the
+    // operator decides whether to go on.
+    request.preflight = engine::Preflight::Ask;
 
     port_.takeWarnings(engine::WarningKind::RejectedLine);
     port_.takeWarnings(engine::WarningKind::Conversion);
@@ -494,6 +511,48 @@ void MainWindow::converte() {
     run_ = std::make_unique<ConversionRun>(*session_, port_, std::move(request));
     connect(run_.get(), &ConversionRun::finished, this, &MainWindow::conversionEnded);
     run_->start();
+}
+
+void MainWindow::verifica() {
+    if (!session_ || run_)
+        return;
+    session_->company = companyFromFields();
+    const engine::ConversionRequest request = requestFromFields();
+    const auto chosen = port_.chooseFile(
+        {"Verifica File Paghe", text::joinFolder(session_->folders.exportFolder, "*.*").string(),
+         std::string(engine::kFileFilter)});
+    if (!chosen || chosen->empty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const engine::CheckOutcome outcome = engine::Verifica(*session_, port_, request, *chosen);
+    QGuiApplication::restoreOverrideCursor();
+    // The findings name the rejected lines themselves.
+    port_.takeWarnings(engine::WarningKind::RejectedLine);
+    port_.takeWarnings(engine::WarningKind::Conversion);
+    if (outcome.status != engine::ConversionStatus::Completed) {
+        port_.showMessage("Verifica non eseguita: " + outcome.reason, "Attenzione",
+                          engine::MessageIcon::Critical, engine::MessageButtons::Ok);
+        return;
+    }
+
+    // A window of its own, left open beside the main one while the operator
+    // mends the codes.
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("frmVerifica"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Verifica: ") + comboPaghe_->currentText());
+    auto* list = named(new QListWidget, "lstVerifica");
+    for (const auto& f : outcome.findings)
+        list->addItem(fromUtf8(f.text()));
+    if (outcome.findings.empty())
+        list->addItem(QStringLiteral("Nessun problema: tutto il file arriva alle paghe."));
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(list);
+    layout->addWidget(close);
+    dialog->resize(640, 320);
+    dialog->show();
 }
 
 void MainWindow::cancelConversion() {
@@ -558,6 +617,7 @@ void MainWindow::setConverting(bool converting) {
     // reads or writes them (the code editor, the characteristics window, the
     // console, the menus) may be used, and nothing may start a second conversion.
     converteButton_->setEnabled(!converting);
+    verificaButton_->setEnabled(!converting);
     cancelButton_->setEnabled(converting);
     menuBar()->setEnabled(!converting);
     tab1_->widget(0)->setEnabled(!converting);

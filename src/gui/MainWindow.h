@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ConversionDriver.h"
 #include "WindowInterface.h"
 #include "shell/Startup.h"
 
@@ -60,6 +61,9 @@ public slots:
     void converte();
     /// "Annulla": stops the running conversion; the previous output stays.
     void cancelConversion();
+    /// "Verifica": asks for the results file and lists what would not reach the
+    /// payroll file, writing nothing.
+    void verifica();
 
 signals:
     void conversionFinished();
@@ -114,6 +118,8 @@ private:
     QCheckBox* visualizza_ = nullptr;
     QPushButton* converteButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QPushButton* verificaButton_ = nullptr;
+    engine::ConversionRequest requestFromFields() const;
     QProgressBar* progressBar_ = nullptr;
     QWidget* settings_ = nullptr;
     QLabel* label6_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -85,8 +86,11 @@ private:
         return child<QLabel>(w, name)->text();
     }
 
-    // Presses "Converte" and waits for the run on its worker thread to end.
+    // Presses "Converte" and waits for the run on its worker thread to end. The
+    // demo's results hold a variable without codes (73), so the check before the
+    // writer asks whether to go on: yes.
     static bool convert(MainWindow& w) {
+        w.port().setNextAnswer(engine::MessageAnswer::Yes);
         QSignalSpy finished(&w, &MainWindow::conversionFinished);
         QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
         return finished.count() == 1 || finished.wait(20000);
@@ -306,6 +310,7 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
 
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
@@ -318,7 +323,13 @@ private slots:
                  QStringLiteral("Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|"));
         QCOMPARE(QString::fromStdString(asked[0].initialName),
                  QString::fromStdString((demo_.home / "export" / "*.*").string()));
-        QVERIFY(w->port().messages().empty());
+        // The one message is the check's question, with what will not be transferred.
+        const auto& messages = w->port().messages();
+        QCOMPARE(messages.size(), std::size_t{1});
+        QCOMPARE(messages[0].title, QStringLiteral("Verifica"));
+        QVERIFY(messages[0].buttons == engine::MessageButtons::YesNo);
+        QVERIFY2(messages[0].text.contains(QStringLiteral("Presenza (73)")),
+                 qPrintable(messages[0].text));
 
         // "TRRIPA.D" is written whole at once: it counts as one record.
         QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
@@ -341,6 +352,7 @@ private slots:
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&] { turnsWhileConverting += w->isConverting(); });
         timer.start(0);
+        w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
 
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
@@ -385,8 +397,10 @@ private slots:
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         if (when == QLatin1String("import"))
             w->port().setNextStop({engine::Stage::Import, 1});
-        else if (when == QLatin1String("writer"))
+        else if (when == QLatin1String("writer")) {
             w->port().setNextStop({engine::Stage::Writer, 2});
+            w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
+        }
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         if (when == QLatin1String("at once"))
@@ -397,7 +411,9 @@ private slots:
         for (const auto& entry : std::filesystem::directory_iterator(demo_.home / "export"))
             QVERIFY2(!entry.path().filename().string().starts_with(".TRRIPA.D"),
                      "a temporary file stayed behind");
-        QVERIFY(w->port().messages().empty()); // the operator knows: nothing to report
+        // The operator knows: nothing to report, at most the check's question.
+        for (const auto& m : w->port().messages())
+            QCOMPARE(m.title, QStringLiteral("Verifica"));
         QVERIFY(child(*w, "cdmConverte")->isEnabled());
 
         // The next conversion rebuilds the work table and writes the file.
@@ -461,6 +477,41 @@ private slots:
         QVERIFY(child<QPlainTextEdit>(*w, "Text9")
                     ->toPlainText()
                     .startsWith(QString::fromLatin1(output.left(100))));
+    }
+
+    // "No" to the check's question keeps the previous file and says nothing more.
+    void declinedCheckWritesNothing() {
+        const auto output = demo_.home / "export" / "TRRIPA.D";
+        writeFile(output, "previous month");
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->port().setNextAnswer(engine::MessageAnswer::No);
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(finished.count() == 1 || finished.wait(20000));
+        QCOMPARE(readFile(output), QByteArray("previous month"));
+        QCOMPARE(w->port().messages().size(), std::size_t{1}); // the question only
+        QCOMPARE(labelText(*w, "nrecord"), QString());
+    }
+
+    // "Verifica" asks for the file and lists the findings with their counts,
+    // writing no payroll file.
+    void verificaListsTheFindings() {
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QTest::mouseClick(child(*w, "cmdVerifica"), Qt::LeftButton);
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("lstVerifica"));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 1);
+        QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("Presenza (73): ")) &&
+                     list->item(0)->text().endsWith(QStringLiteral(", non trasferite")),
+                 qPrintable(list->item(0)->text()));
+        QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
+        QVERIFY(w->port().messages().empty());
     }
 
     void cancelledDialogConvertsNothing() {
@@ -552,14 +603,16 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe OSRA Mensile"));
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
 
         const auto& messages = w->port().messages();
-        QCOMPARE(messages.size(), std::size_t{1});
-        const QString& text = messages[0].text;
+        QCOMPARE(messages.size(), std::size_t{2});
+        QCOMPARE(messages[0].title, QStringLiteral("Verifica"));
+        const QString& text = messages[1].text;
         const auto rejected = text.indexOf(QStringLiteral("Righe del file non importate:"));
         const auto warnings = text.indexOf(QStringLiteral("Avvisi della conversione:"));
         const auto code = text.indexOf(QStringLiteral("il codice paghe \"A1\""));
