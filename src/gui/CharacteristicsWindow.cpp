@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -55,9 +56,10 @@ constexpr std::string_view kDeleteQuestion = "Si è sicuri di voler procedere al
 } // namespace
 
 CharacteristicsWindow::CharacteristicsWindow(MainWindow* window)
-    : QWidget(window, Qt::Window), window_(window) {
-    // A window of its own that belongs to the main window: the window manager keeps
-    // it above the main one, and it closes with it.
+    : QWidget(window, Qt::Dialog), window_(window) {
+    // A window of its own that belongs to the main window, modeless: as a dialog it
+    // is transient for the main window, which the window manager keeps it above,
+    // and it closes with it.
     setObjectName(QStringLiteral("frmConfigurazione"));
     setWindowTitle(QStringLiteral("Caratteristiche dei dipendenti"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -160,7 +162,11 @@ CharacteristicsWindow::CharacteristicsWindow(MainWindow* window)
     connect(unassign, &QPushButton::clicked, this, &CharacteristicsWindow::removeFromEmployees);
     connect(storeCode, &QPushButton::clicked, this, &CharacteristicsWindow::storeReplacement);
     connect(deleteCode, &QPushButton::clicked, this, &CharacteristicsWindow::deleteReplacement);
-    resize(900, 600);
+    // Never larger than the screen (a laptop at 150% has 853x480 to offer).
+    QSize wanted(900, 600);
+    if (const QScreen* s = window->screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    resize(wanted);
 }
 
 db::Database* CharacteristicsWindow::database() const {

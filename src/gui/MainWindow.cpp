@@ -112,7 +112,16 @@ void MainWindow::fitToScreen(QSize wanted) {
     resize(wanted);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // A run still on stops first: it works on the session.
+    run_.reset();
+    // The editor stores an edit when its field loses the focus, which closing the
+    // characteristics window causes: both go while the session is still there.
+    if (auto* editor = findChild<CodeEditor*>()) {
+        delete editor->characteristicsWindow();
+        delete editor;
+    }
+}
 
 void MainWindow::buildMenus() {
     auto* file = named(menuBar()->addMenu(QStringLiteral("File")), "filemnu");

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -384,6 +385,7 @@ private slots:
         // A window of its own that belongs to the main one, which keeps it above.
         QVERIFY(c.isWindow());
         QCOMPARE(c.parentWidget(), w.get());
+        QVERIFY(c.windowHandle() && c.windowHandle()->transientParent() == w->windowHandle());
 
         auto* employees = child<QListWidget>(c, "lstDipendente");
         auto* characteristics = child<QListWidget>(c, "lstCaratteristica");
