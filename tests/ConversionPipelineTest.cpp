@@ -90,6 +90,7 @@ TEST(ConversionPipeline, GenericLayoutWholeFile) {
 
 TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto run = f.convert("Paghe Sconosciuto", input);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -121,6 +122,7 @@ TEST(ConversionPipeline, RejectedLinesAreWarningsAndTheConversionGoesOn) {
 
 TEST(ConversionPipeline, GuardsRefuseWithTheirMessages) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto run = f.convert("", input);
     EXPECT_EQ(run.exitCode, 1);
@@ -185,6 +187,8 @@ TEST(ConversionPipeline, AFailedRunLeavesNoOutputAndExitsOne) {
 
 TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
+    f.addVariable(53, "Variabile 53");
     f.setCustomer("23633");
     f.writeResults("ris_g.txt", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     f.writeResults("RIS_T.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),
@@ -214,6 +218,8 @@ TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
 
 TEST(ConversionPipeline, SecondMonthlyFileFor1109) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
+    f.addVariable(60, "Variabile 60");
     f.setCustomer("1109");
     auto first = f.writeResults("G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto second = f.writeResults("M.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),

@@ -9,7 +9,6 @@
 #include <deque>
 #include <map>
 #include <ostream>
-#include <regex>
 
 namespace quilvarte::cli {
 namespace {
@@ -64,8 +63,16 @@ std::string dateOption(const Arguments& a, const std::string& name) {
     auto v = a.value(name);
     if (!v)
         return "__/__/____";
-    static const std::regex pattern(R"(\d\d/\d\d/\d\d\d\d)");
-    if (!std::regex_match(*v, pattern))
+    // The shape only; whether it is a real day is the conversion's check, which the
+    // window's dates pass through too.
+    auto digits = [&](std::size_t from, std::size_t n) {
+        for (std::size_t i = from; i < from + n; ++i)
+            if ((*v)[i] < '0' || (*v)[i] > '9')
+                return false;
+        return true;
+    };
+    if (v->size() != 10 || (*v)[2] != '/' || (*v)[5] != '/' || !digits(0, 2) || !digits(3, 2) ||
+        !digits(6, 4))
         throw UsageError("--" + name + " vuole una data GG/MM/AAAA, non \"" + *v + "\"");
     return *v;
 }

@@ -44,6 +44,7 @@ void tellNoWriter(ConversionContext& ctx) {
 
 DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& chosenFile) {
     WorkFileCleanup cleanup{ctx};
+    const std::filesystem::path shownFile = chosenFile; // before a preparation replaces it
     const WriterEntry* entry = writerRegistry().find(ctx.program);
     std::string defaultName;
     DispatchResult result;
@@ -71,12 +72,16 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                            "questa versione di Quilvarte.",
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
 
-    result.import = importResultsFile(ctx, chosenFile);
+    result.import = importResultsFile(ctx, chosenFile, shownFile);
+    const std::string counts = std::to_string(result.import.lines) + " righe lette, " +
+                               std::to_string(result.import.stored) + " memorizzate, " +
+                               std::to_string(result.import.rejected.size()) + " scartate";
+    // Nothing to convert: the previous file stays rather than an empty one.
+    if (result.import.stored == 0)
+        throw std::runtime_error(shownFile.string() + ": nessuna riga da convertire" +
+                                 (result.import.rejected.empty() ? "" : " (" + counts + ")"));
     if (!result.import.rejected.empty())
-        ctx.ui.warn(WarningKind::RejectedLine,
-                    chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
-                        " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
-                        std::to_string(result.import.rejected.size()) + " scartate");
+        ctx.ui.warn(WarningKind::RejectedLine, shownFile.filename().string() + ": " + counts);
 
     {
         // One transaction around the writer: its thousands of reads keep their lock

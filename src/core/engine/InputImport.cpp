@@ -1,6 +1,7 @@
 #include "engine/InputImport.h"
 #include "engine/OneOf.h"
 
+#include "engine/CodeLookup.h"
 #include "engine/Conversion.h"
 #include "engine/WriterRegistry.h"
 #include "shell/WorkSchema.h"
@@ -15,6 +16,12 @@ namespace {
 
 void showCount(ConversionContext& ctx, Label label) {
     ctx.ui.setLabel(label, std::to_string(ctx.stream.count));
+}
+
+// A line of blanks is as empty as an empty line: the export pads, it never
+// writes a result of blanks.
+bool blankLine(std::string_view line) {
+    return text::trim(line).empty();
 }
 
 } // namespace
@@ -59,10 +66,13 @@ ImportRules importRulesFor(std::string_view p, std::int64_t customer) {
     return r;
 }
 
-InputImport::InputImport(ConversionContext& context, std::filesystem::path file)
-    : ctx_(context), file_(std::move(file)), writer_(writerRegistry().find(context.program)),
+InputImport::InputImport(ConversionContext& context, std::filesystem::path shownName)
+    : ctx_(context), file_(std::move(shownName)), writer_(writerRegistry().find(context.program)),
       rules_(importRulesFor(context.program, context.customer())),
-      shift_(standardLayoutShift(context.customer(), context.program)) {
+      shift_(standardLayoutShift(context.customer(), context.program)),
+      variables_(VariableKinds::load(context.db(),
+                                     layoutTableUsed(context.customer(), context.layoutInForce),
+                                     context.layoutInForce)) {
     // The layout is chosen by the marker's presence; its content is not read.
     std::error_code ec;
     risultatiLayout_ = std::filesystem::exists(
@@ -186,16 +196,10 @@ void InputImport::runRecordStep(const ParsedLine& row) {
 void InputImport::ProcessaFileInput(std::string_view line) {
     ++summary_.lines;
     ++ctx_.stream.lineCounter;
-    if (!line.empty()) {
+    if (!blankLine(line)) {
         if (ctx_.program == "Paghe Orpes")
             orpesEmployeeBreak(line);
-        std::optional<ParsedLine> row;
-        try {
-            row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
-        } catch (const LineFieldError& e) {
-            reject(std::string("campo ") + e.what());
-        }
-        if (row) {
+        if (auto row = checkedLine(line)) {
             ++ctx_.ordinamento;
             if (storeRow(*row)) {
                 if (ctx_.firstResultDate.empty())
@@ -210,6 +214,29 @@ void InputImport::ProcessaFileInput(std::string_view line) {
     showCount(ctx_, Label::labelMsg);
 }
 
+std::optional<ParsedLine> InputImport::checkedLine(std::string_view line) {
+    if (auto problem = controlCharacterProblem(line)) {
+        reject(*problem);
+        return std::nullopt;
+    }
+    std::optional<ParsedLine> row;
+    try {
+        row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
+    } catch (const LineError& e) {
+        reject(e.what());
+        return std::nullopt;
+    }
+    std::string_view codice = risultatiLayout_ ? text::mid(line, 51, 3) : text::mid(line, 72, 3);
+    auto problem = variableProblem(codice, row->Codice, variables_);
+    if (!problem)
+        problem = resultProblem(row->risultato, variables_.carriesHours(row->Codice));
+    if (problem) {
+        reject(*problem);
+        return std::nullopt;
+    }
+    return row;
+}
+
 ImportSummary InputImport::finish() {
     insert_.reset();
     shell::createPagheReaderIndexes(ctx_.db());
@@ -218,9 +245,10 @@ ImportSummary InputImport::finish() {
     return summary_;
 }
 
-ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file) {
+ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
+                                const std::filesystem::path& shownName) {
     text::LineReader reader(file);
-    InputImport import(context, file);
+    InputImport import(context, shownName.empty() ? file : shownName);
     std::string line;
     while (reader.next(line))
         import.ProcessaFileInput(line);

@@ -15,6 +15,15 @@ std::string where(const std::filesystem::path& path, std::size_t line) {
     return "file " + path.string() + ", riga " + std::to_string(line);
 }
 
+// A UTF-16 file begins with its byte-order mark, or, without one, every other byte
+// of its (mostly Latin) text is a NUL.
+bool looksLikeUtf16(std::string_view first) {
+    if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF")
+        return true;
+    return first.size() >= 2 &&
+           ((first[0] != '\0' && first[1] == '\0') || (first[0] == '\0' && first[1] != '\0'));
+}
+
 } // namespace
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineBytes)
@@ -32,6 +41,10 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     // stores anything.
     std::string_view raw;
     while (nextRaw(raw)) {
+        if (lineNumber_ == 1 && looksLikeUtf16(raw))
+            throw TextFileError("Il file " + path_.string() +
+                                " è scritto in UTF-16: esportarlo di nuovo come testo "
+                                "(ANSI o UTF-8)");
         if (std::memchr(raw.data(), '\0', raw.size()))
             throw TextFileError(where(path_, lineNumber_) +
                                 ": il file non è un file di testo (contiene byte nulli)");
@@ -52,17 +65,30 @@ LineReader::~LineReader() {
 bool LineReader::nextRaw(std::string_view& line) {
     for (;;) {
         const char* start = buffer_.data() + begin_;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-        if (nl || (eof_ && begin_ < end_)) {
-            std::size_t len = nl ? static_cast<std::size_t>(nl - start) : end_ - begin_;
-            begin_ += nl ? len + 1 : len;
-            if (len > 0 && start[len - 1] == '\r')
-                --len;
+        const std::size_t avail = end_ - begin_;
+        // A line ends at LF, at CR LF, or at a CR alone (files saved by old Mac
+        // programs): whichever comes first.
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const std::size_t limit = lf ? static_cast<std::size_t>(lf - start) : avail;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', limit));
+        const bool crAtBufferEnd = cr && cr + 1 == buffer_.data() + end_ && !eof_;
+        if (!crAtBufferEnd && (cr || lf || (eof_ && begin_ < end_))) {
+            std::size_t len = cr ? static_cast<std::size_t>(cr - start) : limit;
+            std::size_t consumed = len;
+            if (cr)
+                consumed += (cr + 1 < buffer_.data() + end_ && cr[1] == '\n') ? 2 : 1;
+            else if (lf)
+                consumed += 1;
+            begin_ += consumed;
             ++lineNumber_;
             if (len > maxLine_)
                 throw TextFileError(where(path_, lineNumber_) + ": riga troppo lunga (oltre " +
                                     std::to_string(maxLine_) + " byte)");
             line = std::string_view(start, len);
+            // The byte-order mark of a UTF-8 file says how it is written; it is no
+            // part of the first line.
+            if (lineNumber_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+                line.remove_prefix(3);
             return true;
         }
         if (eof_)

@@ -22,14 +22,15 @@ public:
 
 /// Reads a text file one line at a time in UTF-8, whatever its encoding: the file
 /// is taken as UTF-8 when all of it is valid UTF-8, otherwise as Windows-1252.
-/// Lines end with LF or CR LF. Memory does not grow with the file: it is scanned
+/// Lines end with LF, CR LF or CR; a UTF-8 byte-order mark is dropped and a
+/// UTF-16 file refused. Memory does not grow with the file: it is scanned
 /// once for its encoding and for bytes that no text file holds, then read.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultMaxLineBytes = 64 * 1024;
 
     /// Opens and checks the file. Throws TextFileError when it cannot be opened,
-    /// holds a NUL byte (not a text file) or a line longer than the limit.
+    /// is UTF-16, holds a NUL byte (not a text file) or a line longer than the limit.
     explicit LineReader(const std::filesystem::path& path,
                         std::size_t maxLineBytes = kDefaultMaxLineBytes);
     LineReader(const LineReader&) = delete;
