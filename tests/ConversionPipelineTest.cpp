@@ -91,11 +91,15 @@ TEST(ConversionPipeline, GenericLayoutWholeFile) {
 TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     ConversionFixture f;
     f.addVariable(52, "Variabile 52");
+    // A catalogue of the installation may list a program that has no writer.
+    test::writeFile(f.home() / "CatalogoPaghe.txt", "Paghe Sconosciuto\xC2\xB0"
+                                                    "1\r\n");
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto run = f.convert("Paghe Sconosciuto", input);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Nessun file prodotto"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: 0\n");
+    // Regression: the caption showed the record count where a file name belongs.
+    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: \n");
     EXPECT_FALSE(f.hasOutput("Paghe.txt"));
     EXPECT_EQ(pagheRows(f), 1);
 }

@@ -6,7 +6,10 @@
 #include "shell/Startup.h"
 #include "text/Numbers.h"
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 
@@ -97,6 +100,11 @@ public:
         for (const char* required : {"home", "program", "input"})
             if (!a.value(required))
                 throw UsageError(std::string("manca --") + required);
+        const std::string input = *a.value("input");
+        // The window's dialog never returns these: they would convert nothing.
+        if (input.empty() || input.ends_with("*.*"))
+            throw UsageError("--input vuole il file esportato da convertire, non \"" + input +
+                             "\"");
         engine::ConversionRequest request;
         request.program = *a.value("program");
         request.processingDate = dateOption(a, "processing-date");
@@ -116,13 +124,35 @@ public:
             return kExitFailure;
         }
 
-        std::deque<std::string> files{*a.value("input")};
+        // The window offers only the catalogue's names; a name typed otherwise
+        // would import the file and write nothing.
+        const auto names = start.session->catalogue.names();
+        if (!request.program.empty() &&
+            std::find(names.begin(), names.end(), request.program) == names.end())
+            throw UsageError("programma paghe sconosciuto: \"" + request.program +
+                             "\" (l'elenco: quilvarte-cli programs --home " + *a.value("home") +
+                             ")");
+        // The operator's company settings go into every record: never guessed.
+        const auto settings = start.session->companySettingsPath();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(settings, ec) || !std::ifstream(settings)) {
+            err << shell::kApplicationTitle << ": Impossibile leggere il file " << settings.string()
+                << ": senza il codice per paghe e gli altri dati della ditta la conversione non "
+                   "parte.\n";
+            return kExitFailure;
+        }
+
+        std::deque<std::string> files{input};
         if (auto second = a.value("second-input"))
             files.push_back(*second);
         CommandLineInterface ui(std::move(files), out, err);
         engine::ConversionOutcome outcome = engine::Converte(*start.session, ui, request);
         if (outcome.status != engine::ConversionStatus::Completed)
             return kExitFailure;
+        if (outcome.runs.empty()) {
+            err << shell::kApplicationTitle << ": nessun file convertito\n";
+            return kExitFailure;
+        }
         out << "N.Record elaborati: " << ui.label(engine::Label::nrecord) << "\n"
             << "File da consegnare per le paghe: " << ui.label(engine::Label::labelMsg) << "\n";
         return kExitOk;

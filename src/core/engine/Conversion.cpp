@@ -17,8 +17,15 @@ OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mo
 }
 
 void ConversionContext::commitOutputs() {
+    // A run that writes two files replaces both or neither: every file is written
+    // out and synced (where a full disk fails) before the first one is renamed.
     for (auto& f : outputs_)
+        f->prepare();
+    committedOutputs_.clear();
+    for (auto& f : outputs_) {
         f->commit();
+        committedOutputs_.push_back(f->target().filename().string());
+    }
     outputs_.clear();
     output = secondOutput = nullptr;
 }

@@ -65,6 +65,8 @@ struct ConversionContext {
                              OutputEncoding encoding = OutputEncoding::Windows1252);
     void commitOutputs();
     void discardOutputs();
+    /// The names of the files that the last commitOutputs() put in place.
+    const std::vector<std::string>& committedOutputs() const { return committedOutputs_; }
 
     /// The code lookup and the readers of this conversion, made on first use.
     CodeLookup& codeLookup();
@@ -81,6 +83,7 @@ struct ConversionContext {
 
 private:
     std::vector<std::unique_ptr<OutputFile>> outputs_;
+    std::vector<std::string> committedOutputs_;
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;
 };

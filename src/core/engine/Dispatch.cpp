@@ -3,7 +3,9 @@
 #include "engine/AperturaFileOutput.h"
 #include "engine/Conversion.h"
 #include "engine/FinalProcedure.h"
+#include "engine/InputPreparation.h"
 #include "engine/WriterRegistry.h"
+#include "text/TextFile.h"
 
 namespace quilvarte::engine {
 namespace {
@@ -48,6 +50,14 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     const WriterEntry* entry = writerRegistry().find(ctx.program);
     std::string defaultName;
     DispatchResult result;
+
+    // Under the installation's lock no other run writes here: what a killed run
+    // left behind (hidden temporary outputs, work copies of the input) goes now.
+    text::removeStaleTemporaries(ctx.outputFolder);
+    for (const char* workFile : kWorkFileNames) {
+        std::error_code ec;
+        std::filesystem::remove(ctx.outputFolder / workFile, ec);
+    }
 
     if (entry && entry->prepareInput)
         entry->prepareInput(ctx, chosenFile, defaultName);

@@ -135,7 +135,9 @@ AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (folder / ("." + target_.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -186,7 +188,9 @@ void AtomicFile::write(std::string_view bytes) {
                                  std::strerror(errno));
 }
 
-void AtomicFile::commit() {
+void AtomicFile::prepare() {
+    if (!file_)
+        return;
     bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     int err = errno;
     ok = (std::fclose(file_) == 0) && ok;
@@ -201,11 +205,31 @@ void AtomicFile::commit() {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
             std::filesystem::perms::group_read | std::filesystem::perms::others_read,
         ec);
+}
+
+void AtomicFile::commit() {
+    prepare();
+    std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec)
         throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +
                                  ec.message());
     committed_ = true;
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = name.rfind(kTemporaryMark);
+        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos ||
+            name.size() != mark + kTemporaryMark.size() + 6 || !entry.is_regular_file(ec))
+            continue;
+        if (std::filesystem::remove(entry.path(), ec))
+            ++removed;
+    }
+    return removed;
 }
 
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,

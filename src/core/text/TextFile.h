@@ -62,6 +62,9 @@ std::vector<std::string> readLines(const std::filesystem::path& path);
 
 enum class FileEncoding { Windows1252, Utf8 };
 
+/// What names the temporary files of this program: "." + name + mark + 6 characters.
+inline constexpr std::string_view kTemporaryMark = ".quilvarte-";
+
 /// Writes a file through a temporary file in the same folder, renamed over the
 /// target by commit(). Without commit() the temporary file is removed and the
 /// target keeps what it had.
@@ -77,7 +80,9 @@ public:
     void write(std::string_view bytes);
     /// Moves the write position to a byte offset (fixed-length records by number).
     void seek(std::uint64_t offset);
-    /// Flushes, syncs and renames over the target. Throws on any failure.
+    /// Flushes, syncs and closes the temporary file: what may fail on a full disk.
+    void prepare();
+    /// Prepares (when not done yet) and renames over the target. Throws on any failure.
     void commit();
     const std::filesystem::path& target() const { return target_; }
     const std::filesystem::path& temporary() const { return temp_; }
@@ -88,6 +93,10 @@ private:
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
+
+/// Removes the temporary files that runs killed before their commit left in a
+/// folder. Call it only while no other run may be writing there. Returns how many.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
 /// Writes lines, each ended by CR LF, atomically. In Windows-1252 unless a line
 /// holds a character that the code page lacks, then in UTF-8 so nothing is lost.
