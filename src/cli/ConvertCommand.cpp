@@ -120,7 +120,9 @@ public:
         for (const auto& p : start.problems)
             err << p << "\n";
         if (start.mustEnd) {
-            err << shell::kApplicationTitle << ": " << start.endMessage << "\n";
+            // A problem that ends start-up is said once.
+            if (start.problems.empty() || start.problems.back() != start.endMessage)
+                err << shell::kApplicationTitle << ": " << start.endMessage << "\n";
             return kExitFailure;
         }
 

@@ -131,11 +131,15 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     ctx.ticketFrom = request.ticketFrom;
     ctx.ticketTo = request.ticketTo;
     ctx.showOutput = request.showOutput;
+    // Without an export folder the file would land wherever the program happens to run.
+    if (request.outputFolder.empty() && text::trim(session.folders.exportFolder).empty())
+        return refuse("In " + std::string(shell::kConfigurationFile) +
+                          " manca la riga \"Export             :\": non si sa in quale cartella "
+                          "scrivere il file per le paghe.",
+                      "Attenzione");
     ctx.outputFolder = !request.outputFolder.empty()
                            ? request.outputFolder
                            : text::joinFolder(session.folders.exportFolder, "");
-    if (ctx.outputFolder.empty())
-        ctx.outputFolder = ".";
     resetLabels(ui);
 
     std::optional<std::string> chosen = ui.chooseFile(

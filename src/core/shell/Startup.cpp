@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "shell/InstallationFiles.h"
 #include "text/TextFile.h"
 
 namespace quilvarte::shell {
@@ -18,10 +19,24 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
     s.company = readCompanySettings(s.companySettingsPath());
     s.folders = readConfiguration(home / std::string(kConfigurationFile), home);
 
+    // Without its settings file or its database the installation cannot be used;
+    // the reason is said as it is, not as a failed version test.
+    if (auto problem = installationFilesProblem(home, s.databasePath())) {
+        result.mustEnd = true;
+        result.endMessage = *problem;
+        return result;
+    }
     try {
         s.database.emplace(db::Database::open(s.databasePath()));
         s.codes = CaricaCodici(*s.database);
     } catch (const std::exception& e) {
+        if (!s.database) {
+            result.mustEnd = true;
+            result.endMessage = databaseOpenProblem(s.databasePath(), e.what());
+            if (result.endMessage == e.what())
+                result.problems.push_back(e.what());
+            return result;
+        }
         result.problems.push_back(e.what());
     }
 
