@@ -155,11 +155,11 @@ std::optional<std::string> resultProblem(std::string_view risultato, bool hours)
     if (isHours(r))
         return std::nullopt;
     if (hours)
-        return "campo Risultato: " + quoted(risultato) +
+        return "campo Risultato: " + quoted(r) +
                " non è un risultato in ore (hhh:mm, minuti sotto 60)";
     if (r.find(':') == std::string_view::npos && isDecimal(r))
         return std::nullopt;
-    return "campo Risultato: " + quoted(risultato) + " non è un risultato valido";
+    return "campo Risultato: " + quoted(r) + " non è un risultato valido";
 }
 
 std::optional<std::string> variableProblem(std::string_view field, int variable,
