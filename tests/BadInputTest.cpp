@@ -6,6 +6,7 @@
 
 #include "ConversionFixture.h"
 #include "RecordingInterface.h"
+#include "engine/Conversion.h"
 #include "engine/ConversionDriver.h"
 #include "shell/InstallationLock.h"
 #include "shell/Startup.h"
@@ -349,6 +350,14 @@ TEST_P(BadInput, IsNamedAndThePreviousFileStays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, BadInput, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputName, BuiltFromDataStaysAPlainFileName) {
+    for (const char* plain : {"TRRIPA.D", "DC000123202404.TXT", "dati mese.txt"})
+        EXPECT_EQ(engine::outputNameProblem(plain), std::nullopt) << plain;
+    for (const char* bad :
+         {"", ".", "..", "../TRRIPA.D", "sub/TRRIPA.D", "..\\x.txt", "C:x.txt", "a\nb.txt"})
+        EXPECT_NE(engine::outputNameProblem(bad), std::nullopt) << bad;
+}
 
 // The lock dies with its process: a run killed while converting never blocks the next.
 TEST(InstallationLock, DiesWithItsProcess) {

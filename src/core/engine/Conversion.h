@@ -18,6 +18,10 @@
 
 namespace quilvarte::engine {
 
+/// Why `name` cannot be an output file of the output folder (a folder separator, a
+/// control character, "..", too long), or nothing when it is a plain file name.
+std::optional<std::string> outputNameProblem(std::string_view name);
+
 struct ConversionContext {
     ConversionContext(shell::Session& s, UserInterface& u) : session(s), ui(u) {}
 
