@@ -351,6 +351,18 @@ TEST_P(BadInput, IsNamedAndThePreviousFileStays) {
 INSTANTIATE_TEST_SUITE_P(EveryClass, BadInput, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Regression: the warnings of a program that imports a work copy of the chosen file
+// named the copy ("LIBPRE1.TMP"), a file the operator never saw.
+TEST(RejectedLine, NamesTheOperatorsFileNotTheWorkCopy) {
+    Installation i;
+    auto run = i.f.convert("Paghe SCT - STP-WIN",
+                           i.withLine(lineWith([](auto& l) { l.risultato = "xx:yy"; })));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 4: campo Risultato"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("LIBPRE1.TMP"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(i.f.exportFolder() / "LIBPRE1.TMP"));
+}
+
 TEST(OutputName, BuiltFromDataStaysAPlainFileName) {
     for (const char* plain : {"TRRIPA.D", "DC000123202404.TXT", "dati mese.txt"})
         EXPECT_EQ(engine::outputNameProblem(plain), std::nullopt) << plain;
