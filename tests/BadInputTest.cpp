@@ -290,6 +290,14 @@ const std::vector<Case>& cases() {
          {},
          2,
          "--input vuole il file esportato"},
+        {"InputNotAFile",
+         [](Installation& i) {
+             EXPECT_EQ(::mkfifo((i.f.exportFolder() / "PIPE.TXT").c_str(), 0600), 0);
+             return i.f.exportFolder() / "PIPE.TXT";
+         },
+         {},
+         1,
+         "PIPE.TXT: non è un file normale"},
         {"DatabaseOfZeroBytes",
          [](Installation& i) {
              std::filesystem::resize_file(i.f.home() / "db" / "ZELTO.MDB", 0);

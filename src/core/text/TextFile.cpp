@@ -31,6 +31,10 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw TextFileError("Impossibile leggere il file " + path.string() + ": è una cartella");
+    // A pipe or a device would block the reader, or never end.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        throw TextFileError("Impossibile leggere il file " + path.string() +
+                            ": non è un file normale");
     file_ = std::fopen(path.string().c_str(), "rb");
     if (!file_)
         throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
