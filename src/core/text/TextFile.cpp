@@ -39,7 +39,11 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     if (!file_)
         throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
                             std::strerror(errno));
-    buffer_.resize(std::max<std::size_t>(kChunk, maxLine_ + 2));
+    // A small file (settings, lists) needs no megabyte of buffer: room for the whole
+    // file, but never less than one line of the longest allowed.
+    const auto fileSize = std::filesystem::file_size(path, ec);
+    const std::size_t wanted = ec ? kChunk : std::min<std::size_t>(kChunk, fileSize + 2);
+    buffer_.resize(std::max<std::size_t>(wanted, maxLine_ + 2));
 
     // First pass: the encoding, and the faults that must stop the import before it
     // stores anything.
