@@ -8,8 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quilvarte;
     const auto file = fuzz::inputFile("trasforma.ini", data, size);
-    (void)engine::loadTransformedVariables(file);
     try {
+        // A file that is not text stops the conversion with its name and line.
+        (void)engine::loadTransformedVariables(file);
         const auto lines = text::readLines(file);
         (void)engine::mergeZadigLines(lines);
         if (!lines.empty())
