@@ -35,7 +35,7 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
         throw TextFileError("Impossibile leggere il file " + path.string() +
                             ": non è un file normale");
-    file_ = std::fopen(path.string().c_str(), "rb");
+    file_.reset(std::fopen(path.string().c_str(), "rb"));
     if (!file_)
         throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
                             std::strerror(errno));
@@ -59,16 +59,13 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
         if (utf8_ && !isValidUtf8(raw))
             utf8_ = false;
     }
-    std::rewind(file_);
+    std::rewind(file_.get());
     begin_ = end_ = 0;
     eof_ = false;
     lineNumber_ = 0;
 }
 
-LineReader::~LineReader() {
-    if (file_)
-        std::fclose(file_);
-}
+LineReader::~LineReader() = default;
 
 bool LineReader::nextRaw(std::string_view& line) {
     for (;;) {
@@ -108,9 +105,9 @@ bool LineReader::nextRaw(std::string_view& line) {
         std::memmove(buffer_.data(), start, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
-        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
         if (got == 0) {
-            if (std::ferror(file_))
+            if (std::ferror(file_.get()))
                 throw TextFileError("Errore di lettura del file " + path_.string());
             eof_ = true;
         }
@@ -161,15 +158,25 @@ AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
     }
     std::error_code ec;
     if (keepContent && std::filesystem::is_regular_file(target_, ec)) {
+        // The destructor does not run for a constructor that throws: close and
+        // remove what was opened here before passing the error on.
         std::FILE* old = std::fopen(target_.string().c_str(), "rb");
-        if (!old)
-            throw std::runtime_error("Impossibile leggere il file " + target_.string() + ": " +
-                                     std::strerror(errno));
-        std::vector<char> chunk(kChunk);
-        std::size_t got;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), old)) > 0)
-            write(std::string_view(chunk.data(), got));
-        std::fclose(old);
+        try {
+            if (!old)
+                throw std::runtime_error("Impossibile leggere il file " + target_.string() + ": " +
+                                         std::strerror(errno));
+            std::vector<char> chunk(kChunk);
+            std::size_t got;
+            while ((got = std::fread(chunk.data(), 1, chunk.size(), old)) > 0)
+                write(std::string_view(chunk.data(), got));
+            std::fclose(old);
+        } catch (...) {
+            if (old)
+                std::fclose(old);
+            std::fclose(file_);
+            std::filesystem::remove(temp_, ec);
+            throw;
+        }
     }
 }
 

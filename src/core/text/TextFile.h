@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,8 +48,13 @@ public:
 private:
     bool nextRaw(std::string_view& line);
 
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    // Owned from the start: a file refused by the constructor is closed too.
+    std::unique_ptr<std::FILE, FileCloser> file_;
     std::size_t maxLine_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0;
