@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then builds the core, the
+# command line and their tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (in build-asan/) and runs those tests again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+
+# The window's tests ran above; the sanitizers watch the core, where the files are read.
+asan="${ASAN_BUILD_DIR:-build-asan}"
+BUILD_DIR="$asan" scripts/build.sh -DQUILVARTE_SANITIZE=ON -DQUILVARTE_BUILD_GUI=OFF \
+  -DQUILVARTE_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir "$asan" --output-on-failure -j"$(nproc)"

@@ -111,16 +111,16 @@ TEST(BuffettiWriter, TheSpecimenLine) {
     EXPECT_EQ(book.substr(30 * 20, 20), "00012 240331 00000\r\n");
 }
 
-TEST(BuffettiWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(BuffettiWriter, AVariableMissingFromTheListIsARejectedLine) {
     BuffettiFixture f;
     auto input =
         f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", "12", 52, "20240401", "008:30"),
                                      row(1, "Rossi Mario", "12", 99, "20240402", "001:00")});
     auto run = f.convert("Paghe Buffetti", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("DatiLibroUnico.txt: dipendente Rossi Mario (badge 1), giorno "
-                           "02/04/24, variabile 99"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput("DatiLibroUnico.txt"));
+    EXPECT_TRUE(f.hasOutput("DatiLibroUnico.txt"));
 }

@@ -135,24 +135,27 @@ TEST(CartoWriter, ProcessingDateRelabelsTheMonth) {
     }
 }
 
-TEST(CartoWriter, BadDataStopsTheWriterAndSaysWhere) {
+TEST(CartoWriter, BadDataIsNamedAndNeverWritten) {
     struct Case {
         std::vector<std::string> extra;
         int variable;
+        int exitCode;
         std::string message;
     } cases[] = {
-        {{}, 250, "CARTO.FIL: dipendente Rossi Mario (badge 1), giorno 03/04/24, variabile 250"},
+        // A variable the list does not hold: its line is rejected, the rest converts.
+        {{}, 250, 0, "RIS_G.TXT, riga 2: campo Codice: la variabile \"250\""},
         {{"--processing-date", "31/02/2024"},
          52,
-         "CARTO.FIL: data di elaborazione non valida: \"31/02/2024\""},
+         1,
+         "Data di elaborazione non valida: \"31/02/2024\""},
     };
     for (const auto& c : cases) {
         CartoFixture f;
         auto input = f.writeResults("RIS_G.TXT", {rossi(52, "20240401", "008:00"),
                                                   rossi(c.variable, "20240403", "001:00")});
         auto run = f.convert("Paghe CARTO", input, c.extra);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_FALSE(f.hasOutput("CARTO.FIL"));
+        EXPECT_EQ(f.hasOutput("CARTO.FIL"), c.exitCode == 0);
     }
 }

@@ -102,24 +102,17 @@ TEST_F(CodeFile, ExportThenImportGivesTheSameRows) {
     EXPECT_EQ(rows(), before);
 }
 
-TEST_F(CodeFile, ShortLineGivesZeroAndEmptyTextForMissingCells) {
-    test::writeFile(dir / "corto.txt", cell("53") + "Straordinario\r\n\r\n   \r\n");
-
-    mapping::importCodeFile(db, "LISTA_VARIABILI", dir / "corto.txt");
-
-    // Blank lines hold no row. The missing integer cells are 0, the texts empty.
-    std::vector<std::vector<std::string>> expected = {
-        {"53", "Straordinario", "0", "", "0", "", "", "", "", "", ""}};
-    EXPECT_EQ(rows(), expected);
-}
-
 TEST_F(CodeFile, BadFileLeavesTheTableAsItWas) {
     addVariable(52, "Ore ordinarie", std::string("0001"), std::int64_t{1}, std::string("ORD"),
                 std::string("DaOreAOreLul"));
     addVariable(53, "Straordinario", std::string("0020"), std::int64_t{0}, std::string("STR"),
                 std::string(""));
     const auto before = rows();
-    const std::string good = cell("70") + cell("Ferie") + cell("0") + cell("0030");
+    // The eleven cells of a LISTA_VARIABILI line, the last ones blank.
+    auto line = [](const std::string& cells) {
+        return cells + std::string(11 * 50 - cells.size(), ' ');
+    };
+    const std::string good = line(cell("70") + cell("Ferie") + cell("0") + cell("0030"));
 
     struct Case {
         const char* name;
@@ -130,17 +123,20 @@ TEST_F(CodeFile, BadFileLeavesTheTableAsItWas) {
         {"missing.txt", std::nullopt, {"missing.txt", "non è stata modificata"}},
         {"empty.txt", "\r\n  \r\n", {"empty.txt", "non contiene righe"}},
         {"letters.txt",
-         good + "\r\n" + cell("7l") + cell("Malattia") + "\r\n",
+         good + "\r\n" + line(cell("7l") + cell("Malattia")) + "\r\n",
          {"letters.txt", "riga 2", "colonna VARIABILE", "\"7l\" non è un numero intero"}},
         {"toolong.txt",
-         good + "\r\n" + cell("71") + cell("Malattia") + cell("0") + cell("00301") + "\r\n",
+         good + "\r\n" + line(cell("71") + cell("Malattia") + cell("0") + cell("00301")) + "\r\n",
          {"toolong.txt", "riga 2", "colonna CODICE_PAGHE", "al massimo 4 caratteri"}},
-        {"extra.txt",
-         std::string(good) + std::string(7 * 50, ' ') + "oltre\r\n",
-         {"extra.txt", "riga 1", "più celle delle 11 colonne"}},
+        {"extra.txt", good + "oltre\r\n", {"extra.txt", "riga 1", "più celle delle 11 colonne"}},
         {"duplicate.txt",
-         good + "\r\n" + cell("71") + "\r\n" + good + "\r\n",
+         good + "\r\n" + line(cell("71")) + "\r\n" + good + "\r\n",
          {"duplicate.txt", "riga 3", "riga non memorizzata"}},
+        // Regression: cut lines were taken with their missing cells as 0 and empty
+        // texts, so every payroll code of the list was emptied.
+        {"short.txt",
+         good + "\r\n" + cell("53") + "Straordinario\r\n",
+         {"short.txt", "riga 2", "troppo corta", "2 delle 11 celle"}},
         {"binary.txt",
          good + "\r\n" + std::string("\0\x01\x02", 3) + "\r\n",
          {"binary.txt", "riga 2", "byte nulli"}},

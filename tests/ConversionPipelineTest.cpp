@@ -90,11 +90,16 @@ TEST(ConversionPipeline, GenericLayoutWholeFile) {
 
 TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
+    // A catalogue of the installation may list a program that has no writer.
+    test::writeFile(f.home() / "CatalogoPaghe.txt", "Paghe Sconosciuto\xC2\xB0"
+                                                    "1\r\n");
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto run = f.convert("Paghe Sconosciuto", input);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Nessun file prodotto"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: 0\n");
+    // Regression: the caption showed the record count where a file name belongs.
+    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: \n");
     EXPECT_FALSE(f.hasOutput("Paghe.txt"));
     EXPECT_EQ(pagheRows(f), 1);
 }
@@ -121,6 +126,7 @@ TEST(ConversionPipeline, RejectedLinesAreWarningsAndTheConversionGoesOn) {
 
 TEST(ConversionPipeline, GuardsRefuseWithTheirMessages) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
     auto input = f.writeResults("RIS_G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto run = f.convert("", input);
     EXPECT_EQ(run.exitCode, 1);
@@ -185,6 +191,8 @@ TEST(ConversionPipeline, AFailedRunLeavesNoOutputAndExitsOne) {
 
 TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
+    f.addVariable(53, "Variabile 53");
     f.setCustomer("23633");
     f.writeResults("ris_g.txt", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     f.writeResults("RIS_T.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),
@@ -214,6 +222,8 @@ TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
 
 TEST(ConversionPipeline, SecondMonthlyFileFor1109) {
     ConversionFixture f;
+    f.addVariable(52, "Variabile 52");
+    f.addVariable(60, "Variabile 60");
     f.setCustomer("1109");
     auto first = f.writeResults("G.TXT", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     auto second = f.writeResults("M.TXT", {line(1, 1, "Rossi Mario", 52, "20240430", "160:00"),
@@ -461,6 +471,7 @@ TEST(ConversionPipeline, AStoppedConversionKeepsThePreviousFile) {
 // Regression: a code list taken for a results file stopped on `Data non valida`.
 TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
     ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001", "01");
     const auto good = line(1, 1, "Rossi Mario", 52, "20240401", "008:00");
     const auto codeList = f.exportFolder() / "LISTA_VARIABILI.txt";
     test::writeFile(codeList, padRight("1", 50) + padRight("Ferie", 50) + padRight("0", 50) +
@@ -483,5 +494,5 @@ TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
     test::writeFile(mixed, test::readFile(codeList) + test::readFile(mixed));
     run = f.convert("Paghe ZUCCHETTI", mixed);
     EXPECT_EQ(run.err.find("non è un file di risultati"), std::string::npos) << run.err;
-    EXPECT_GE(pagheRows(f), 1);
+    EXPECT_GE(pagheRows(f), 1) << run.err;
 }

@@ -101,15 +101,15 @@ TEST(DylogWriter, CompanyOfTheWindow) {
     }
 }
 
-TEST(DylogWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(DylogWriter, AVariableMissingFromTheListIsARejectedLine) {
     DylogFixture f;
     auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:30"),
                                               row(1, "Rossi Mario", 99, "20240302", "001:00")});
     auto run = f.convert("Paghe DYLOG", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(
-        run.err.find("DYLOG.TXT: dipendente Rossi Mario (badge 1), giorno 02/03/24, variabile 99"),
-        std::string::npos)
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
+              std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput("DYLOG.TXT"));
+    EXPECT_TRUE(f.hasOutput("DYLOG.TXT"));
 }

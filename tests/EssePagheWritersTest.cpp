@@ -162,15 +162,15 @@ TEST(EssePagheWriter, AnOpenSicknessHasNoLastDay) {
                   longPeriod("000002", "MAL ", "20240325", "        ", "007,00"));
 }
 
-TEST(EssePagheWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(EssePagheWriter, AVariableMissingFromTheListIsARejectedLine) {
     EsseFixture f;
     auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240304", "008:30"),
                                               row(1, "Rossi Mario", 99, "20240305", "001:00")});
     auto run = f.convert("Esse Paghe", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("DatiMese.txt: dipendente Rossi Mario (badge 1), giorno 05/03/24, "
-                           "variabile 99"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput("DatiMese.txt"));
+    EXPECT_TRUE(f.hasOutput("DatiMese.txt"));
 }

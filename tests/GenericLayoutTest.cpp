@@ -184,6 +184,17 @@ TEST(ComponiRigaGenerica, ColumnsByType) {
             << c.colonna.CampoProvenienza << " " << c.colonna.CodTipoFormattazione;
 }
 
+// A width read from the table beyond any column stays beyond the bound: a value
+// past the range of int is not wrapped into a small or negative width.
+TEST(ComponiRigaGenerica, WidthsFromTheTableAreNeverWrapped) {
+    db::Database db = db::Database::openInMemory();
+    engine::CreaConfigurazioneGenerica(db);
+    db.execute("INSERT INTO PAGHE_CONFIGURAZIONE (CodCliente, NumeroColonna, CampoProvenienza, "
+               "CodTipoFormattazione, Lunghezza) VALUES ('1', 1, 'Codice', 'N', 4294967300)");
+    const RecordSorgente sorgente{{"NumeroBadge", "1"}, {"Codice", "52"}};
+    EXPECT_THROW(ComponiRigaGenerica(db, "1", sorgente), ConfigurazioneGenericaNonValida);
+}
+
 TEST(ComponiRigaGenerica, ReadsTheCustomerConfigurationWithBoundCode) {
     auto db = db::Database::openInMemory();
     engine::CreaConfigurazioneGenerica(db);
@@ -206,6 +217,8 @@ TEST(ComponiRigaGenerica, BadColumnsNameTheirNumber) {
     const std::pair<ColonnaGenerica, std::string> errori[] = {
         {{3, "Reparto", "A", 4}, "\"Reparto\" della colonna 3"},
         {{8, "Codice", "N", -1}, "colonna 8 non ha una lunghezza valida"},
+        // Regression: a width of 100,000,000 wrote gigabytes of blanks per line.
+        {{9, "Codice", "N", 100'000'000}, "colonna 9 non ha una lunghezza valida (da 0 a 255"},
     };
     for (const auto& [colonna, testo] : errori) {
         try {

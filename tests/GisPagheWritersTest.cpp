@@ -148,15 +148,15 @@ TEST(GisPagheWriter, InstallationsWithTheSecondCodes) {
     }
 }
 
-TEST(GisPagheWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(GisPagheWriter, AVariableMissingFromTheListIsARejectedLine) {
     GisPagheFixture f;
     auto input = f.writeResults("RIS_G.TXT",
                                 {rossi(52, "20240301", "008:30"), rossi(99, "20240302", "001:00")});
     auto run = f.convert("Paghe GisPaghe", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("GISPAGHE.TXT: dipendente Rossi Mario (badge 1), giorno 02/03/24, "
-                           "variabile 99"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput("GISPAGHE.TXT"));
+    EXPECT_TRUE(f.hasOutput("GISPAGHE.TXT"));
 }

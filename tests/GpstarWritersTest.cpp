@@ -238,7 +238,8 @@ TEST(GpstarWriters, EmployeeCodeIsTheLeadingNumberOrTheEmployeeIsLeftOut) {
     }
 }
 
-TEST(GpstarWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(GpstarWriters, AVariableMissingFromTheListIsARejectedLine) {
     GpstarFixture f;
     auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240201", "008:30"),
                                               row(1, "Rossi Mario", 99, "20240202", "001:00")});
@@ -246,11 +247,10 @@ TEST(GpstarWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
         auto run = f.convert(std::string(file) == "GPSTAR_T.txt" ? "Paghe GPSTAR per Totali"
                                                                  : "Paghe GPSTAR Giornaliera",
                              input);
-        EXPECT_EQ(run.exitCode, 1) << file;
-        EXPECT_NE(run.err.find(std::string(file) + ": dipendente Rossi Mario (badge 1), "
-                                                   "giorno 02/02/24, variabile 99"),
+        EXPECT_EQ(run.exitCode, 0) << file;
+        EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
                   std::string::npos)
             << run.err;
-        EXPECT_FALSE(f.hasOutput(file));
+        EXPECT_TRUE(f.hasOutput(file));
     }
 }

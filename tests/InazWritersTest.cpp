@@ -492,17 +492,19 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
     EXPECT_EQ(f.output("Datrileu"), datrileuAfterImport);
 }
 
-TEST(InazWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(InazWriters, AVariableMissingFromTheListIsARejectedLine) {
     InazFixture f;
     auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:30"),
                                               row(1, "Rossi Mario", 99, "20240302", "001:00")});
     for (const char* program :
          {"Paghe Inaz Euro EMENS-DATRILEV", "Paghe Inaz Euro EMENS-DATRILEU"}) {
         auto run = f.convert(program, input);
-        EXPECT_EQ(run.exitCode, 1) << program;
-        EXPECT_NE(run.err.find("Rossi Mario"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("giorno 02/03/24, variabile 99"), std::string::npos) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << program;
+        EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
+                  std::string::npos)
+            << run.err;
     }
-    EXPECT_FALSE(f.hasOutput("DATRILEV"));
-    EXPECT_FALSE(f.hasOutput("DATRILEU"));
+    EXPECT_TRUE(f.hasOutput("DATRILEV"));
+    EXPECT_TRUE(f.hasOutput("DATRILEU"));
 }

@@ -38,7 +38,9 @@ protected:
     void SetUp() override {
         session.database.emplace(db::Database::openInMemory());
         session.database->executeScript(
-            "CREATE TABLE LISTA_VARIABILI (VARIABILE INTEGER PRIMARY KEY, Descrizione TEXT);");
+            "CREATE TABLE LISTA_VARIABILI (VARIABILE INTEGER PRIMARY KEY, Descrizione TEXT);"
+            "INSERT INTO LISTA_VARIABILI VALUES (5, 'Malattia'), (52, 'Ordinarie'), "
+            "(53, 'Straordinario');");
         shell::CaricaCodici(*session.database);
         session.folders.applications = dir.path().string();
         ctx.program = "Paghe ZUCCHETTI";
@@ -125,19 +127,26 @@ TEST_F(Import, StandardLayoutFieldByField) {
     EXPECT_EQ(ctx.firstResultDate, "15/04/24");
 }
 
+// A line holds every fixed field; the tail fields are there or not, and an
+// identifier cut short would name another person, so that line is rejected.
 TEST_F(Import, TailFieldsDependOnTheLineLength) {
     Fields f;
+    f.id = "77777"; // written from position 215
     struct Case {
         std::size_t length;
+        bool stored;
         std::int64_t id;
         std::string mecc2;
     } cases[] = {
-        {100, 0, ""},
-        {194, 0, ""},
-        {195, 0, "M"},
-        {215, 0, padRight("M2-12", 20)},
-        {216, 0, padRight("M2-12", 20)}, // the identifier starts with its zeros: "0"
-        {219, 112, padRight("M2-12", 20)},
+        {100, false, 0, ""},
+        {189, false, 0, ""},
+        {190, true, 0, ""},
+        {194, true, 0, ""},
+        {195, true, 0, "M"},
+        {214, true, 0, padRight("M2-12", 20)},
+        {215, false, 0, ""}, // "7": the identifier cut short
+        {218, false, 0, ""}, // "7777"
+        {219, true, 77777, padRight("M2-12", 20)},
     };
     std::string bytes;
     for (const auto& c : cases) {
@@ -145,24 +154,30 @@ TEST_F(Import, TailFieldsDependOnTheLineLength) {
         g.data = "202404" + padLeft(std::to_string(c.length % 28 + 1), 2, '0');
         bytes += standardLine(g, c.length) + "\r\n";
     }
-    ASSERT_EQ(import(bytes).stored, std::size(cases));
+    ImportSummary s = import(bytes);
     auto r = rows();
+    std::size_t stored = 0;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].length);
-        EXPECT_EQ(r[i].id, cases[i].id);
-        EXPECT_EQ(r[i].mecc2, cases[i].mecc2);
+        if (!cases[i].stored)
+            continue;
+        ASSERT_LT(stored, r.size());
+        EXPECT_EQ(r[stored].id, cases[i].id);
+        EXPECT_EQ(r[stored].mecc2, cases[i].mecc2);
+        ++stored;
     }
-}
+    EXPECT_EQ(s.stored, r.size());
+    ASSERT_EQ(s.rejected.size(), 4u);
+    EXPECT_EQ(s.rejected[0].line, 1u);
+    EXPECT_NE(s.rejected[0].reason.find("riga troppo corta (100 caratteri"), std::string::npos);
+    EXPECT_EQ(s.rejected[2].line, 7u);
+    EXPECT_NE(s.rejected[2].reason.find("numero della persona"), std::string::npos);
 
-TEST_F(Import, ExactlyTwoHundredFifteenAndSixteenCharacters) {
-    Fields f;
-    f.id = "77777"; // written from position 215
-    std::string line = standardLine(f);
-    import(std::string(text::left(line, 215)) + "\n" + std::string(text::left(line, 216)) + "\n");
-    auto r = rows();
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].id, 0);  // 215 characters: no identifier
-    EXPECT_EQ(r[1].id, 77); // 216: the field is cut from what the line holds, "77"
+    // An identifier of blanks that lost its last blanks is no loss.
+    Fields blank = f;
+    blank.id = "";
+    blank.data = "20240420";
+    EXPECT_EQ(import(standardLine(blank, 216) + "\r\n").stored, 1u);
 }
 
 TEST_F(Import, ShiftedCustomersReadTheTailOnePositionEarlier) {

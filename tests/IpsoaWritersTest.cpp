@@ -189,16 +189,16 @@ TEST(IpsoaWriter, ItemC0001OfCompany6859) {
     }
 }
 
-TEST(IpsoaWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(IpsoaWriter, AVariableMissingFromTheListIsARejectedLine) {
     IpsoaFixture f;
     addPerson(f, 1, "42", "", "");
     auto input = f.writeResults("RIS_G.TXT",
                                 {rossi(52, "20240301", "008:30"), rossi(99, "20240302", "001:00")});
     auto run = f.convert("Paghe IPSOA Lul", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("IpsoaGiottoLibroUnico.TXT: dipendente Rossi Mario (badge 1), giorno "
-                           "02/03/24, variabile 99"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput(kFile));
+    EXPECT_TRUE(f.hasOutput(kFile));
 }

@@ -383,8 +383,8 @@ TEST(OsraWriters, MonthlyRecordErrorPaths) {
         EXPECT_EQ(f.output("Rstorc.txt"), monthlyLine(m));
         EXPECT_EQ(run.err, check + "Avviso di conversione: Rstorc.txt" + told);
     }
-    // A result date that names no month stops the run and says where; no file
-    // is left.
+    // A result date that names no month is a rejected line; with nothing else to
+    // convert the run stops and says where; no file is left.
     {
         MonthlyFixture f;
         auto run =
@@ -392,10 +392,11 @@ TEST(OsraWriters, MonthlyRecordErrorPaths) {
                       f.writeResults("RIS_T.TXT", {line(1, "0000000042", "Rossi Mario", "IMPIEGATO",
                                                         52, "20241331", "008:00")}));
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("RILE01.txt: dipendente Rossi Mario (badge 1), giorno 31/13/24, "
-                               "variabile 52: data del risultato non valida"),
+        EXPECT_NE(run.err.find("RIS_T.TXT, riga 1: campo Datarisultato: \"20241331\" non è una "
+                               "data AAAAMMGG valida"),
                   std::string::npos)
             << run.err;
+        EXPECT_NE(run.err.find("nessuna riga da convertire"), std::string::npos) << run.err;
         EXPECT_FALSE(f.hasOutput("RILE01.txt"));
     }
 }

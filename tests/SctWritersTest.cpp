@@ -243,17 +243,18 @@ TEST(SctWriters, MovementFiles) {
     EXPECT_EQ(f.output("PPRE001"), expected);
 }
 
-TEST(SctWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(SctWriters, AVariableMissingFromTheListIsARejectedLine) {
     SctFixture f;
     auto input =
         f.writeResults("RIS_G.TXT", {row(52, "20250203", "008:00"), row(99, "20250203", "001:00")});
     for (const char* program : {"Paghe SCT - STP-WIN LUL", "Paghe SCT - STP-WIN Storico1"}) {
         auto run = f.convert(program, input);
-        EXPECT_EQ(run.exitCode, 1) << program;
-        EXPECT_NE(run.err.find("dipendente Rossi Mario (badge 1), giorno 03/02/25, variabile 99"),
+        EXPECT_EQ(run.exitCode, 0) << program;
+        EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
                   std::string::npos)
             << run.err;
     }
-    EXPECT_FALSE(f.hasOutput("LIBPRE1.txt"));
-    EXPECT_FALSE(f.hasOutput("STORICO1.txt"));
+    EXPECT_TRUE(f.hasOutput("LIBPRE1.txt"));
+    EXPECT_TRUE(f.hasOutput("STORICO1.txt"));
 }

@@ -248,21 +248,23 @@ TEST(SeacWriters, AttendanceBookHoursInMinutesOrHundredths) {
     }
 }
 
-TEST(SeacWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(SeacWriters, AVariableMissingFromTheListIsARejectedLine) {
     BookFixture f;
     auto input = f.writeResults("RIS_T.TXT", {row(1, "Rossi Mario", 52, "20250131", "008:00"),
                                               row(1, "Rossi Mario", 99, "20250131", "001:00")});
     struct Case {
-        std::string program, file, where;
+        std::string program, file;
     } cases[] = {
-        {"Paghe Seac-Elab.Cedolino F317", "F31725.txt", "F31725.txt: dipendente Rossi Mario"},
-        {"Paghe Seac-Libro Unico F3525", "F3525.txt", "F3525.txt: dipendente Rossi Mario"},
+        {"Paghe Seac-Elab.Cedolino F317", "F31725.txt"},
+        {"Paghe Seac-Libro Unico F3525", "F3525.txt"},
     };
     for (const auto& c : cases) {
         auto run = f.convert(c.program, input);
-        EXPECT_EQ(run.exitCode, 1) << c.program;
-        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("giorno 31/01/25, variabile 99"), std::string::npos) << run.err;
-        EXPECT_FALSE(f.hasOutput(c.file));
+        EXPECT_EQ(run.exitCode, 0) << c.program;
+        EXPECT_NE(run.err.find("RIS_T.TXT, riga 2: campo Codice: la variabile \"099\""),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(f.hasOutput(c.file));
     }
 }

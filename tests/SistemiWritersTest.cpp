@@ -164,17 +164,17 @@ TEST(SistemiWriters, HoursInMinutesOrHundredths) {
     }
 }
 
-TEST(SistemiWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(SistemiWriters, AVariableMissingFromTheListIsARejectedLine) {
     SistemiFixture f;
     auto input =
         f.writeResults("RIS_G.TXT", {row(52, "20250204", "008:00"), row(99, "20250204", "001:00")});
     auto run = f.convert("Paghe Sistemi Spa (TO)", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Jlink.jlr: dipendente Rossi Mario (badge 1), giorno 04/02/25, "
-                           "variabile 99"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_FALSE(f.hasOutput("Jlink.jlr"));
+    EXPECT_TRUE(f.hasOutput("Jlink.jlr"));
 }
 
 // Every hours field of the file speaks hours and minutes (or hundredths), whatever

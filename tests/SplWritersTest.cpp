@@ -168,7 +168,8 @@ TEST(SplWriter, RecordStreamStyleWritesTheSameRecordsToItsOwnFile) {
     EXPECT_FALSE(f.hasOutput("SplPaghe.txt"));
 }
 
-TEST(SplWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(SplWriter, AVariableMissingFromTheListIsARejectedLine) {
     SplFixture f;
     auto input =
         f.writeResults("RIS_G.TXT", {rossi(52, "20240301", "008:30"), rossi(99, "20240302", "1")});
@@ -176,11 +177,11 @@ TEST(SplWriter, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
         test::writeFile(f.home() / "CatalogoPaghe.txt",
                         std::string("Paghe SPL\xC2\xB0") + style + "\r\n");
         auto run = f.convert("Paghe SPL", input);
-        EXPECT_EQ(run.exitCode, 1) << style;
-        EXPECT_NE(run.err.find("dipendente Rossi Mario (badge 1), giorno 02/03/24, variabile 99"),
+        EXPECT_EQ(run.exitCode, 0) << style;
+        EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
                   std::string::npos)
             << run.err;
     }
-    EXPECT_FALSE(f.hasOutput("SplPaghe.txt"));
-    EXPECT_FALSE(f.hasOutput("SPLPAGHE.TXT"));
+    EXPECT_TRUE(f.hasOutput("SplPaghe.txt"));
+    EXPECT_TRUE(f.hasOutput("SPLPAGHE.TXT"));
 }

@@ -265,24 +265,24 @@ TEST(TalentoWriters, RecordStreamDailyTotals) {
     EXPECT_EQ(run.out, "N.Record elaborati: 4\nFile da consegnare per le paghe: PAGHE.TXT\n");
 }
 
-TEST(TalentoWriters, AVariableMissingFromTheListStopsTheWriterAndSaysWhere) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(TalentoWriters, AVariableMissingFromTheListIsARejectedLine) {
     struct Case {
-        std::string program, file, where;
+        std::string program, file;
     } cases[] = {
-        {"Paghe Talento Lul", "RSG.txt",
-         "RSG.txt: dipendente Rossi Mario (badge 1), giorno 02/02/24, variabile 99"},
-        {"Paghe Talento TPS", "TPS.txt",
-         "TPS.txt: dipendente Rossi Mario (badge 1), giorno 02/02/24, variabile 99"},
-        {"Paghe Talento", "PAGHE.TXT",
-         "PAGHE.TXT: dipendente Rossi Mario (badge 1), giorno 02/02/24, variabile 99"},
+        {"Paghe Talento Lul", "RSG.txt"},
+        {"Paghe Talento TPS", "TPS.txt"},
+        {"Paghe Talento", "PAGHE.TXT"},
     };
     for (const auto& c : cases) {
         TalentoFixture f;
         auto input = f.writeResults(
             "RIS_G.TXT", {rossi(52, "20240201", "008:00"), rossi(99, "20240202", "001:00")});
         auto run = f.convert(c.program, input);
-        EXPECT_EQ(run.exitCode, 1) << c.program;
-        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
-        EXPECT_FALSE(f.hasOutput(c.file)) << c.program;
+        EXPECT_EQ(run.exitCode, 0) << c.program;
+        EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(f.hasOutput(c.file)) << c.program;
     }
 }

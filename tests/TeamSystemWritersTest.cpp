@@ -133,18 +133,18 @@ TEST(TeamSystemOre, InstallationRulesOfTheMonthlyItem) {
     }
 }
 
-TEST(TeamSystemOre, AVariableMissingFromTheListStopsWithItsPlaceAndLeavesNoFile) {
+// The line of a variable the list does not hold is named and left out; the rest converts.
+TEST(TeamSystemOre, AVariableMissingFromTheListIsARejectedLine) {
     ConversionFixture f;
     f.addVariable(52, "Ordinarie", "", "ORD");
     auto input = f.writeResults("RIS_G.TXT",
                                 {rossi(52, "20240401", "008:00"), rossi(99, "20240402", "001:00")});
     auto run = f.convert("Paghe Team System Lyra", input);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Ore.txt, dipendente 123456789 Rossi Mario, giorno 2"),
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("99"), std::string::npos) << run.err;
-    EXPECT_FALSE(f.hasOutput("Ore.txt"));
+    EXPECT_TRUE(f.hasOutput("Ore.txt"));
 }
 
 // ---------------------------------------------------------------------------
@@ -365,13 +365,16 @@ TEST(TeamSystemRilPre, Version6ZeroesThreeVariablesAtOneInstallation) {
     }
 }
 
-TEST(TeamSystemRilPre, AFileWithoutEmployeesCountsNoRecord) {
+// An export without results would hand over an empty file: the previous one stays.
+TEST(TeamSystemRilPre, AFileWithoutResultsIsRefusedAndThePreviousFileStays) {
     ConversionFixture f;
+    test::writeFile(f.exportFolder() / "RILPRE.txt", "previous");
     auto input = f.writeResults("RIS_G.TXT", {});
     auto run = f.convert("Paghe Team System RilPre3", input);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: ...RILPRE.txt\n");
-    EXPECT_EQ(f.output("RILPRE.txt"), "");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("RIS_G.TXT: nessuna riga da convertire"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(f.output("RILPRE.txt"), "previous");
 }
 
 // ---------------------------------------------------------------------------

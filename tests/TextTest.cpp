@@ -102,6 +102,33 @@ TEST(LineReader, RefusesWhatIsNotATextFile) {
 
     m = messageOf(dir / "missing.txt", 50);
     EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
+
+    test::writeFile(dir / "wide.txt", std::string("\xFF\xFEr\0i\0", 6));
+    m = messageOf(dir / "wide.txt", 50);
+    EXPECT_NE(m.find("è scritto in UTF-16"), std::string::npos) << m;
+}
+
+// Regression (found by fuzzing): a file refused by the reader's constructor was
+// never closed, so a session that met bad files ran out of file descriptors.
+TEST(LineReader, AFileItRefusesIsClosed) {
+    test::TempDir dir;
+    test::writeFile(dir / "bin.txt", std::string("ri\0ga\n", 6));
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_THROW(LineReader(dir / "bin.txt"), TextFileError);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(LineReader, EndsLinesAtCrLfOrCrAndDropsTheByteOrderMark) {
+    test::TempDir dir;
+    // A CR at the end of the reader's buffer may be followed by the LF of the next read.
+    test::writeFile(dir / "mac.txt", "\xEF\xBB\xBFuno\rdue\r\ntre\n\rquattro\r");
+    EXPECT_EQ(readLines(dir / "mac.txt"),
+              (std::vector<std::string>{"uno", "due", "tre", "", "quattro"}));
 }
 
 TEST(AtomicFile, KeepsTheOldFileUntilCommitted) {

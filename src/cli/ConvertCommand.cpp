@@ -6,10 +6,12 @@
 #include "shell/Startup.h"
 #include "text/Numbers.h"
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 
 namespace quilvarte::cli {
 namespace {
@@ -64,8 +66,16 @@ std::string dateOption(const Arguments& a, const std::string& name) {
     auto v = a.value(name);
     if (!v)
         return "__/__/____";
-    static const std::regex pattern(R"(\d\d/\d\d/\d\d\d\d)");
-    if (!std::regex_match(*v, pattern))
+    // The shape only; whether it is a real day is the conversion's check, which the
+    // window's dates pass through too.
+    auto digits = [&](std::size_t from, std::size_t n) {
+        for (std::size_t i = from; i < from + n; ++i)
+            if ((*v)[i] < '0' || (*v)[i] > '9')
+                return false;
+        return true;
+    };
+    if (v->size() != 10 || (*v)[2] != '/' || (*v)[5] != '/' || !digits(0, 2) || !digits(3, 2) ||
+        !digits(6, 4))
         throw UsageError("--" + name + " vuole una data GG/MM/AAAA, non \"" + *v + "\"");
     return *v;
 }
@@ -82,6 +92,10 @@ engine::ConversionRequest conversionRequestFrom(const Arguments& a) {
     for (const char* required : {"home", "program", "input"})
         if (!a.value(required))
             throw UsageError(std::string("manca --") + required);
+    const std::string input = *a.value("input");
+    // The window's dialog never returns these: they would convert nothing.
+    if (input.empty() || input.ends_with("*.*"))
+        throw UsageError("--input vuole il file esportato da convertire, non \"" + input + "\"");
     engine::ConversionRequest request;
     request.program = *a.value("program");
     request.processingDate = dateOption(a, "processing-date");
@@ -119,7 +133,27 @@ public:
         for (const auto& p : start.problems)
             err << p << "\n";
         if (start.mustEnd) {
-            err << shell::kApplicationTitle << ": " << start.endMessage << "\n";
+            // A problem that ends start-up is said once.
+            if (start.problems.empty() || start.problems.back() != start.endMessage)
+                err << shell::kApplicationTitle << ": " << start.endMessage << "\n";
+            return kExitFailure;
+        }
+
+        // The window offers only the catalogue's names; a name typed otherwise
+        // would import the file and write nothing.
+        const auto names = start.session->catalogue.names();
+        if (!request.program.empty() &&
+            std::find(names.begin(), names.end(), request.program) == names.end())
+            throw UsageError("programma paghe sconosciuto: \"" + request.program +
+                             "\" (l'elenco: quilvarte-cli programs --home " + *a.value("home") +
+                             ")");
+        // The operator's company settings go into every record: never guessed.
+        const auto settings = start.session->companySettingsPath();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(settings, ec) || !std::ifstream(settings)) {
+            err << shell::kApplicationTitle << ": Impossibile leggere il file " << settings.string()
+                << ": senza il codice per paghe e gli altri dati della ditta la conversione non "
+                   "parte.\n";
             return kExitFailure;
         }
 
@@ -130,6 +164,10 @@ public:
         engine::ConversionOutcome outcome = engine::Converte(*start.session, ui, request);
         if (outcome.status != engine::ConversionStatus::Completed)
             return kExitFailure;
+        if (outcome.runs.empty()) {
+            err << shell::kApplicationTitle << ": nessun file convertito\n";
+            return kExitFailure;
+        }
         out << "N.Record elaborati: " << ui.label(engine::Label::nrecord) << "\n"
             << "File da consegnare per le paghe: " << ui.label(engine::Label::labelMsg) << "\n";
         return kExitOk;

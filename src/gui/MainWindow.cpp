@@ -358,9 +358,13 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
         // Without the installation's data there was no version to compare: the
         // version message would send the operator after the wrong fault.
         const bool versionCompared = !result.session->info.tipoSoftware.empty();
-        if (versionCompared || result.problems.empty()) {
+        if (versionCompared) {
             port_.showMessage(result.endMessage, shell::kApplicationTitle,
                               engine::MessageIcon::None, engine::MessageButtons::Ok);
+        } else if (result.problems.empty()) {
+            // Start-up named its own cause (an empty or locked database...).
+            port_.showMessage(result.endMessage, shell::kApplicationTitle,
+                              engine::MessageIcon::Critical, engine::MessageButtons::Ok);
         } else {
             std::string text = "Quilvarte non può partire:";
             for (const auto& p : result.problems)

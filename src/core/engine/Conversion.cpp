@@ -13,14 +13,26 @@ bool ConversionContext::hasProcessingDate() const {
 
 OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mode,
                                             std::size_t recordLength, OutputEncoding encoding) {
+    // Names built from data (company codes, periods, the first line of the input)
+    // must stay a plain file name in the output folder.
+    if (auto problem = outputNameProblem(name))
+        throw std::runtime_error("Nome del file di uscita non valido: \"" + name + "\" (" +
+                                 *problem + ")");
     outputs_.push_back(
         std::make_unique<OutputFile>(outputFolder / name, mode, recordLength, encoding));
     return *outputs_.back();
 }
 
 void ConversionContext::commitOutputs() {
+    // A run that writes two files replaces both or neither: every file is written
+    // out and synced (where a full disk fails) before the first one is renamed.
     for (auto& f : outputs_)
+        f->prepare();
+    committedOutputs_.clear();
+    for (auto& f : outputs_) {
         f->commit();
+        committedOutputs_.push_back(f->target().filename().string());
+    }
     outputs_.clear();
     output = secondOutput = nullptr;
     resetWriterProgress();
@@ -77,6 +89,22 @@ void ConversionContext::countRecord() {
     ++recordCounter;
     ui.setLabel(Label::nrecord, std::to_string(recordCounter));
     ui.processEvents();
+}
+
+std::optional<std::string> outputNameProblem(std::string_view name) {
+    if (name.empty())
+        return "vuoto";
+    if (name == "." || name == "..")
+        return "non è il nome di un file";
+    for (char c : name) {
+        if (c == '/' || c == '\\')
+            return "contiene un separatore di cartelle";
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':')
+            return "contiene un carattere che un nome di file non può avere";
+    }
+    if (name.size() > 255)
+        return "più lungo di 255 caratteri";
+    return std::nullopt;
 }
 
 } // namespace quilvarte::engine

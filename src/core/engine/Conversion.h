@@ -24,6 +24,9 @@ enum class Preflight {
     Warn, // tells them as conversion warnings and goes on
     Ask,  // shows them and asks whether to go on (default "No")
 };
+/// Why `name` cannot be an output file of the output folder (a folder separator, a
+/// control character, "..", too long), or nothing when it is a plain file name.
+std::optional<std::string> outputNameProblem(std::string_view name);
 
 struct ConversionContext {
     ConversionContext(shell::Session& s, UserInterface& u) : session(s), ui(u) {}
@@ -73,6 +76,8 @@ struct ConversionContext {
                              OutputEncoding encoding = OutputEncoding::Windows1252);
     void commitOutputs();
     void discardOutputs();
+    /// The names of the files that the last commitOutputs() put in place.
+    const std::vector<std::string>& committedOutputs() const { return committedOutputs_; }
 
     /// The code lookup and the readers of this conversion, made on first use.
     CodeLookup& codeLookup();
@@ -94,6 +99,7 @@ private:
     void employeeProgress(std::int64_t personId);
     void resetWriterProgress();
 
+    std::vector<std::string> committedOutputs_;
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;
     // Writer progress: every writer looks up its codes employee after employee.

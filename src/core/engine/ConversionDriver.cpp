@@ -1,6 +1,8 @@
 #include "engine/ConversionDriver.h"
 
 #include "engine/Conversion.h"
+#include "engine/InputValidation.h"
+#include "shell/InstallationLock.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 
@@ -102,6 +104,11 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     if (!session.database)
         return refuse("Il database presenze non è aperto: la conversione non può partire.",
                       "Attenzione");
+    // Held to the end of the conversion: the work table is the installation's, not ours.
+    auto lock = shell::InstallationLock::acquire(session.folders.databases, session.home.string(),
+                                                 request.installationWait);
+    if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock))
+        return refuse(refusal->reason, "Attenzione");
     if (session.conversionMarker && text::left(session.info.versione, 3) != "8.0")
         return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
                       "l'aggiornamento di programma.",
@@ -109,6 +116,15 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     session.database->execute("DELETE FROM PAGHE");
     if (request.program.empty())
         return refuse("Selezionare il programma paghe utilizzato.", "Attenzione");
+    // A date the writers would print must be a real day: the mask alone lets 99/99/9999 by.
+    for (const auto& [date, caption] :
+         {std::pair{&request.processingDate, "Data di elaborazione"},
+          std::pair{&request.expensesDate, "Data delle spese"},
+          std::pair{&request.ticketFrom, "Ticket dal"}, std::pair{&request.ticketTo, "Ticket al"}})
+        if (*date != kEmptyDateMask && !isRealDateGGMMAAAA(*date))
+            return refuse(std::string(caption) + " non valida: \"" + *date +
+                              "\" (serve un giorno vero, GG/MM/AAAA).",
+                          "Attenzione");
 
     ConversionContext ctx(session, ui);
     ctx.program = request.program;
@@ -124,11 +140,15 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     ctx.ticketTo = request.ticketTo;
     ctx.showOutput = request.showOutput;
     ctx.preflight = request.preflight;
+    // Without an export folder the file would land wherever the program happens to run.
+    if (request.outputFolder.empty() && text::trim(session.folders.exportFolder).empty())
+        return refuse("In " + std::string(shell::kConfigurationFile) +
+                          " manca la riga \"Export             :\": non si sa in quale cartella "
+                          "scrivere il file per le paghe.",
+                      "Attenzione");
     ctx.outputFolder = !request.outputFolder.empty()
                            ? request.outputFolder
                            : text::joinFolder(session.folders.exportFolder, "");
-    if (ctx.outputFolder.empty())
-        ctx.outputFolder = ".";
     resetLabels(ui);
 
     std::optional<std::string> chosen = ui.chooseFile(

@@ -3,6 +3,7 @@
 // the exported file, decides the writer style and runs the dispatch once, or
 // twice for the installations that convert a second file.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace quilvarte::engine {
 
+/// A date field left empty: the mask of the window's date boxes.
+inline constexpr std::string_view kEmptyDateMask = "__/__/____";
+
 /// What the window holds when the operator presses "Converte".
 struct ConversionRequest {
     std::string program;                       // comboPaghe
@@ -26,6 +30,8 @@ struct ConversionRequest {
     int layoutInForce = 0;                     // the layout chosen in the code editor
     std::filesystem::path outputFolder;        // empty: the export folder
     Preflight preflight = Preflight::Off;
+    // How long to wait for another conversion of the installation to end.
+    std::chrono::milliseconds installationWait = std::chrono::seconds(10);
 };
 
 enum class ConversionStatus {

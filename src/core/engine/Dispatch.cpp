@@ -4,7 +4,9 @@
 #include "engine/Conversion.h"
 #include "engine/FinalProcedure.h"
 #include "engine/PreflightCheck.h"
+#include "engine/InputPreparation.h"
 #include "engine/WriterRegistry.h"
+#include "text/TextFile.h"
 
 namespace quilvarte::engine {
 namespace {
@@ -67,9 +69,18 @@ void preflight(ConversionContext& ctx, const ImportSummary& import) {
 
 DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& chosenFile) {
     WorkFileCleanup cleanup{ctx};
+    const std::filesystem::path shownFile = chosenFile; // before a preparation replaces it
     const WriterEntry* entry = writerRegistry().find(ctx.program);
     std::string defaultName;
     DispatchResult result;
+
+    // Under the installation's lock no other run writes here: what a killed run
+    // left behind (hidden temporary outputs, work copies of the input) goes now.
+    text::removeStaleTemporaries(ctx.outputFolder);
+    for (const char* workFile : kWorkFileNames) {
+        std::error_code ec;
+        std::filesystem::remove(ctx.outputFolder / workFile, ec);
+    }
 
     if (entry && entry->prepareInput)
         entry->prepareInput(ctx, chosenFile, defaultName);
@@ -94,12 +105,16 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                            "questa versione di Quilvarte.",
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
 
-    result.import = importResultsFile(ctx, chosenFile);
+    result.import = importResultsFile(ctx, chosenFile, shownFile);
+    const std::string counts = std::to_string(result.import.lines) + " righe lette, " +
+                               std::to_string(result.import.stored) + " memorizzate, " +
+                               std::to_string(result.import.rejected.size()) + " scartate";
+    // Nothing to convert: the previous file stays rather than an empty one.
+    if (result.import.stored == 0)
+        throw std::runtime_error(shownFile.string() + ": nessuna riga da convertire" +
+                                 (result.import.rejected.empty() ? "" : " (" + counts + ")"));
     if (!result.import.rejected.empty())
-        ctx.ui.warn(WarningKind::RejectedLine,
-                    chosenFile.filename().string() + ": " + std::to_string(result.import.lines) +
-                        " righe lette, " + std::to_string(result.import.stored) + " memorizzate, " +
-                        std::to_string(result.import.rejected.size()) + " scartate");
+        ctx.ui.warn(WarningKind::RejectedLine, shownFile.filename().string() + ": " + counts);
 
     if (ctx.preflight != Preflight::Off)
         preflight(ctx, result.import);

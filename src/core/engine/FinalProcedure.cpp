@@ -134,13 +134,19 @@ std::optional<std::string> finalCaption(std::string_view p, std::int64_t custome
 
 void ProceduraFinale(ConversionContext& ctx, const std::string& defaultOutputName) {
     ctx.ui.setLabelVisible(Label::LAbelscorrimento, false);
-    if (!ctx.outputFileName.empty()) {
+    // The caption names the file to hand over: one that this run wrote, or none.
+    // Left as it was, it would show the import's record count as a file name.
+    const auto& written = ctx.committedOutputs();
+    if (written.empty())
+        ctx.ui.setLabel(Label::labelMsg, "");
+    else if (!ctx.outputFileName.empty())
         ctx.ui.setLabel(Label::labelMsg, lastForty(ctx.outputFileName));
-        ctx.outputFileName.clear();
-    } else if (auto caption =
-                   finalCaption(ctx.program, ctx.customer(), defaultOutputName, ctx.secondPass)) {
+    else if (auto caption =
+                 finalCaption(ctx.program, ctx.customer(), defaultOutputName, ctx.secondPass))
         ctx.ui.setLabel(Label::labelMsg, *caption);
-    }
+    else
+        ctx.ui.setLabel(Label::labelMsg, written.front());
+    ctx.outputFileName.clear();
     ctx.ui.setLabelVisible(Label::labelMsg, true);
     ctx.ui.setLabelVisible(Label::LabelMsgfisso, true);
     ctx.ui.processEvents();

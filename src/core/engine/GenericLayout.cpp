@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 
 #include "engine/Conversion.h"
@@ -23,6 +24,9 @@ constexpr int kVariabileOrdinarie = 52; // ordinary hours lead every employee's 
 constexpr int kGiorni = 31;
 constexpr std::size_t kLarghezzaGiorno = 5;
 constexpr std::size_t kRiempimento = 120;
+// The widest value a column can take: the longest text of an attendance database
+// field. A configured width beyond it would only write blanks, possibly gigabytes.
+constexpr int kLarghezzaMassimaColonna = 255;
 
 bool scritta(const ColonnaGenerica& c) {
     return c.CodTipoFormattazione == "N" || c.CodTipoFormattazione == "A";
@@ -43,10 +47,11 @@ std::string elencoCampi(const RecordSorgente& sorgente) {
 /// record holds are looked up: a configured name never reaches SQL text.
 const std::string& valoreColonna(const ColonnaGenerica& c, const RecordSorgente& sorgente) {
     static const std::string blank = " ";
-    if (c.Lunghezza < 0)
-        throw ConfigurazioneGenericaNonValida("Tracciato generico: la colonna " +
-                                              std::to_string(c.NumeroColonna) +
-                                              " non ha una lunghezza valida");
+    if (c.Lunghezza < 0 || c.Lunghezza > kLarghezzaMassimaColonna)
+        throw ConfigurazioneGenericaNonValida(
+            "Tracciato generico: la colonna " + std::to_string(c.NumeroColonna) +
+            " non ha una lunghezza valida (da 0 a " + std::to_string(kLarghezzaMassimaColonna) +
+            " caratteri)");
     if (c.CampoProvenienza == kVuoto)
         return blank;
     auto it = sorgente.find(c.CampoProvenienza);
@@ -122,7 +127,10 @@ ConfigurazioneGenerica LeggiConfigurazioneGenerica(const db::Database& db,
         c.CampoProvenienza = std::string(text::trim(q.text(1)));
         c.CodTipoFormattazione = std::string(text::trim(q.text(2)));
         // A written column without a width cannot be laid out; -1 makes it an error.
-        c.Lunghezza = q.isNull(3) ? -1 : static_cast<int>(q.integer(3));
+        // A width beyond any column is kept beyond the bound, never wrapped into range.
+        c.Lunghezza = q.isNull(3) ? -1
+                                  : static_cast<int>(std::clamp<std::int64_t>(
+                                        q.integer(3), -1, kLarghezzaMassimaColonna + 1));
         configurazione.colonne.push_back(std::move(c));
     }
     return configurazione;

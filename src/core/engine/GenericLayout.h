@@ -60,7 +60,8 @@ ConfigurazioneGenerica LeggiConfigurazioneGenerica(const db::Database& db,
                                                    std::string_view codiceCliente);
 
 /// Throws ConfigurazioneGenericaNonValida when a written column ("N" or "A")
-/// names a source field that `sorgente` lacks or has a width below 0 or none.
+/// names a source field that `sorgente` lacks or has a width below 0, beyond 255
+/// (the longest text of a database field) or none.
 void VerificaConfigurazioneGenerica(const ConfigurazioneGenerica& configurazione,
                                     const RecordSorgente& sorgente);
 

@@ -1,6 +1,9 @@
 #include "engine/InputImport.h"
-#include "engine/OneOf.h"
 
+#include "engine/OneOf.h"
+#include <algorithm>
+
+#include "engine/CodeLookup.h"
 #include "engine/Conversion.h"
 #include "engine/WriterRegistry.h"
 #include "shell/WorkSchema.h"
@@ -16,6 +19,12 @@ namespace {
 
 void showCount(ConversionContext& ctx, Label label) {
     ctx.ui.setLabel(label, std::to_string(ctx.stream.count));
+}
+
+// A line of blanks is as empty as an empty line: the export pads, it never
+// writes a result of blanks.
+bool blankLine(std::string_view line) {
+    return text::trim(line).empty();
 }
 
 } // namespace
@@ -60,10 +69,13 @@ ImportRules importRulesFor(std::string_view p, std::int64_t customer) {
     return r;
 }
 
-InputImport::InputImport(ConversionContext& context, std::filesystem::path file)
-    : ctx_(context), file_(std::move(file)), writer_(writerRegistry().find(context.program)),
+InputImport::InputImport(ConversionContext& context, std::filesystem::path shownName)
+    : ctx_(context), file_(std::move(shownName)), writer_(writerRegistry().find(context.program)),
       rules_(importRulesFor(context.program, context.customer())),
-      shift_(standardLayoutShift(context.customer(), context.program)) {
+      shift_(standardLayoutShift(context.customer(), context.program)),
+      variables_(VariableKinds::load(context.db(),
+                                     layoutTableUsed(context.customer(), context.layoutInForce),
+                                     context.layoutInForce)) {
     // The layout is chosen by the marker's presence; its content is not read.
     std::error_code ec;
     risultatiLayout_ = std::filesystem::exists(
@@ -189,19 +201,11 @@ void InputImport::runRecordStep(const ParsedLine& row) {
 void InputImport::ProcessaFileInput(std::string_view line) {
     ++summary_.lines;
     ++ctx_.stream.lineCounter;
-    if (!line.empty()) {
+    if (!blankLine(line)) {
         ++filledLines_;
         if (ctx_.program == "Paghe Orpes")
             orpesEmployeeBreak(line);
-        std::optional<ParsedLine> row;
-        try {
-            row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
-        } catch (const LineFieldError& e) {
-            reject(std::string("campo ") + e.what());
-        }
-        if (row && hasResultsLayout(*row, risultatiLayout_))
-            ++resultsLines_;
-        if (row) {
+        if (auto row = checkedLine(line)) {
             ++ctx_.ordinamento;
             if (storeRow(*row)) {
                 if (ctx_.firstResultDate.empty())
@@ -216,6 +220,40 @@ void InputImport::ProcessaFileInput(std::string_view line) {
     showCount(ctx_, Label::labelMsg);
 }
 
+std::optional<ParsedLine> InputImport::checkedLine(std::string_view line) {
+    if (auto problem = controlCharacterProblem(line)) {
+        reject(*problem);
+        return std::nullopt;
+    }
+    std::optional<ParsedLine> row;
+    try {
+        row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
+    } catch (const LineError& e) {
+        // A line with a variable number and eight digits of date in their places is
+        // a results line with a bad value, not a sign of some other kind of file.
+        const auto allDigits = [](std::string_view f) {
+            return !f.empty() &&
+                   std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (!risultatiLayout_ && allDigits(text::mid(line, 72, 3)) &&
+            allDigits(text::mid(line, 75, 8)))
+            ++resultsLines_;
+        reject(e.what());
+        return std::nullopt;
+    }
+    if (hasResultsLayout(*row, risultatiLayout_))
+        ++resultsLines_;
+    std::string_view codice = risultatiLayout_ ? text::mid(line, 51, 3) : text::mid(line, 72, 3);
+    auto problem = variableProblem(codice, row->Codice, variables_);
+    if (!problem)
+        problem = resultProblem(row->risultato, variables_.carriesHours(row->Codice));
+    if (problem) {
+        reject(*problem);
+        return std::nullopt;
+    }
+    return row;
+}
+
 ImportSummary InputImport::finish() {
     insert_.reset();
     shell::createPagheReaderIndexes(ctx_.db());
@@ -224,9 +262,11 @@ ImportSummary InputImport::finish() {
     return summary_;
 }
 
-ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file) {
+ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
+                                const std::filesystem::path& shownName) {
     text::LineReader reader(file);
-    InputImport import(context, file);
+    const std::filesystem::path& named = shownName.empty() ? file : shownName;
+    InputImport import(context, named);
     const auto size = static_cast<std::int64_t>(reader.size());
     auto refresh = [&] {
         context.ui.progress(Stage::Import, static_cast<std::int64_t>(reader.bytesRead()), size);
@@ -244,7 +284,7 @@ ImportSummary importResultsFile(ConversionContext& context, const std::filesyste
     refresh();
     // Nothing of such a file is stored: the import's transaction rolls back.
     if (!import.looksLikeResults())
-        throw std::runtime_error(file.string() +
+        throw std::runtime_error(named.string() +
                                  " non è un file di risultati di Zelto: nessuna delle sue " +
                                  std::to_string(reader.lineNumber()) +
                                  " righe ha il numero di variabile e la data al loro posto");

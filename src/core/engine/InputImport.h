@@ -11,6 +11,7 @@
 
 #include "db/Database.h"
 #include "engine/InputLayout.h"
+#include "engine/InputValidation.h"
 
 namespace quilvarte::engine {
 
@@ -50,7 +51,9 @@ struct ImportSummary {
 /// insert, committed by finish(). Dropping an unfinished import rolls it back.
 class InputImport {
 public:
-    InputImport(ConversionContext& context, std::filesystem::path file);
+    /// `shownName` is the file as the operator chose it, which warnings name even
+    /// when the import reads a work copy prepared from it.
+    InputImport(ConversionContext& context, std::filesystem::path shownName);
     InputImport(const InputImport&) = delete;
     InputImport& operator=(const InputImport&) = delete;
     ~InputImport();
@@ -64,6 +67,8 @@ public:
 
 private:
     void reject(std::string reason);
+    /// The line cut into its fields, or nothing when it is rejected.
+    std::optional<ParsedLine> checkedLine(std::string_view line);
     bool storeRow(const ParsedLine& row);
     void orpesEmployeeBreak(std::string_view line);
     void drevinEmployeeBreak(const ParsedLine& row);
@@ -75,6 +80,7 @@ private:
     ImportRules rules_;
     bool risultatiLayout_;
     int shift_;
+    VariableKinds variables_;
     std::optional<db::Transaction> transaction_;
     std::optional<db::Statement> insert_;
     ImportSummary summary_;
@@ -83,8 +89,10 @@ private:
 };
 
 /// Reads the whole file through ProcessaFileInput. Throws text::TextFileError,
-/// before anything is stored, for a file that cannot be read as text.
-ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file);
+/// before anything is stored, for a file that cannot be read as text. Warnings
+/// name `shownName` (the operator's file), or `file` when it is empty.
+ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
+                                const std::filesystem::path& shownName = {});
 
 /// Prints a "Tracciato Drevin (DOS)" record: the buffer as five lines of 80
 /// characters. Nothing is printed for an empty buffer.

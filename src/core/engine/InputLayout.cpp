@@ -1,5 +1,6 @@
 #include "engine/InputLayout.h"
 
+#include "engine/InputValidation.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 
@@ -116,6 +117,9 @@ std::string datarisFromDatarisultato(std::string_view d) {
 ParsedLine parseStandardLine(std::string_view line, int s) {
     ParsedLine r;
     const FieldCutter cut(line);
+    const std::size_t shift = static_cast<std::size_t>(s);
+    if (auto problem = standardLengthProblem(cut.length(), s, cut(215 - shift, 5)))
+        throw LineError(*problem);
     std::string badge(cut(1, 5));
     auto badgeNumber = text::parseInteger(badge);
     if (!badgeNumber)
@@ -132,8 +136,9 @@ ParsedLine parseStandardLine(std::string_view line, int s) {
     r.Funzione = cut(119, 20);
     r.livello = cut(139, 10);
     r.DesAzienda = cut(149, 50);
+    if (auto problem = datarisultatoProblem(r.Datarisultato))
+        throw LineError(*problem);
     const std::size_t length = cut.length();
-    const std::size_t shift = static_cast<std::size_t>(s);
     if (length >= 195 - shift)
         r.CodiceMeccano2 = cut(195 - shift, 20);
     if (length > 215 - shift) {
@@ -152,10 +157,14 @@ ParsedLine parseStandardLine(std::string_view line, int s) {
 ParsedLine parseRisultatiLine(std::string_view line) {
     ParsedLine r;
     const FieldCutter cut(line);
+    if (auto problem = risultatiLengthProblem(cut.length()))
+        throw LineError(*problem);
     r.CodiceMeccano = cut(1, 10);
     r.Nominativo = cut(11, 40);
     r.Codice = variableNumber(cut(51, 3));
     r.Dataris = cut(54, 8);
+    if (auto problem = datarisProblem(r.Dataris))
+        throw LineError(*problem);
     r.risultato = cut(62, 6);
     r.Reparto = cut(68, 20);
     r.Matricola = cut(88, 10);

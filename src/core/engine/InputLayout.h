@@ -10,11 +10,17 @@
 
 namespace quilvarte::engine {
 
+/// A line that cannot be stored; the message says why.
+class LineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// A field of a line that cannot be stored; names the field.
-class LineFieldError : public std::runtime_error {
+class LineFieldError : public LineError {
 public:
     LineFieldError(std::string field, const std::string& reason)
-        : std::runtime_error(field + ": " + reason), field_(std::move(field)) {}
+        : LineError("campo " + field + ": " + reason), field_(std::move(field)) {}
     const std::string& field() const { return field_; }
 
 private:
@@ -29,12 +35,14 @@ inline constexpr std::string_view kRisultatiIniMarker = "risultati.ini";
 int standardLayoutShift(std::int64_t customerNumber, std::string_view program);
 
 /// Cuts a line of the standard layout. Dataris is built from Datarisultato.
-/// Throws LineFieldError for a badge or person identifier that is not a number.
+/// Throws LineError for a line cut short, LineFieldError for a badge or person
+/// identifier that is not a number or a result date that is no real day.
 ParsedLine parseStandardLine(std::string_view line, int shift);
 
 /// Cuts a line of the "risultati.ini" layout. It carries neither badge nor person
 /// identifier: NumeroBadge holds the trimmed CodiceMeccano so that employees of
-/// this layout stay apart wherever rows are read by badge.
+/// this layout stay apart wherever rows are read by badge. Throws LineError like
+/// parseStandardLine.
 ParsedLine parseRisultatiLine(std::string_view line);
 
 /// True when a cut line has what every line of a results file has: a variable

@@ -12,6 +12,9 @@ namespace quilvarte::engine {
 struct ConversionContext;
 class WriterRegistry;
 
+/// The work copies of the chosen file that preparations write in the output folder.
+inline constexpr const char* kWorkFileNames[] = {"ZADIG.TMP", "LIBPRE1.TMP", "temp.TMP"};
+
 /// The "Paghe ZADIG" merge: a line of variable 54 is held back; a following line
 /// of variable 55 receives the sum of both times, the held line dropped; a held
 /// line is otherwise written before the next line (and at the end of the file).

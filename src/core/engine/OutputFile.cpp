@@ -52,8 +52,13 @@ void OutputFile::flushBuffer() {
     buffer_.clear();
 }
 
-void OutputFile::commit() {
+void OutputFile::prepare() {
     flushBuffer();
+    file_.prepare();
+}
+
+void OutputFile::commit() {
+    prepare();
     file_.commit();
 }
 

@@ -42,6 +42,8 @@ public:
     }
     bool fixedLength() const { return mode_ == OpenMode::Random && recordLength_ > 0; }
 
+    /// Writes out and syncs what is buffered: the step that a full disk fails.
+    void prepare();
     void commit();
     const std::filesystem::path& target() const { return file_.target(); }
     std::int64_t recordsWritten() const { return nextRecord_ - 1; }

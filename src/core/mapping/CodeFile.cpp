@@ -124,6 +124,17 @@ std::vector<FileRow> readCodeFile(const TableShape& shape, const std::filesystem
                 continue;
             FileRow row;
             row.line = reader.lineNumber();
+            // A line that stops before its last cell was cut short: the cells it lacks
+            // would empty codes that the table holds.
+            const std::size_t length = text::charCount(line);
+            if (length <= kCodeCellWidth * (shape.cells.size() - 1))
+                refuseImport(shape.table,
+                             at(file, row.line) + ": la riga è troppo corta (" +
+                                 std::to_string(length) + " caratteri: ha " +
+                                 std::to_string((length + kCodeCellWidth - 1) / kCodeCellWidth) +
+                                 " delle " + std::to_string(shape.cells.size()) + " celle di " +
+                                 std::to_string(kCodeCellWidth) + " caratteri della tabella " +
+                                 shape.table + ")");
             for (std::size_t i = 0; i < shape.cells.size(); ++i) {
                 const CodeFileColumn& c = shape.cells[i];
                 std::string_view cell =

@@ -1,7 +1,7 @@
 #include "shell/Startup.h"
 
 #include "shell/AttendanceArchive.h"
-
+#include "shell/InstallationFiles.h"
 #include "text/TextFile.h"
 
 namespace quilvarte::shell {
@@ -30,12 +30,26 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
                                   " non indica la cartella dei database (riga \"Databases"
                                   "          :\")");
 
+    // Without its settings file or its database the installation cannot be used;
+    // the reason is said as it is, not as a failed version test.
+    if (auto problem = installationFilesProblem(home, s.databasePath())) {
+        result.mustEnd = true;
+        result.endMessage = *problem;
+        return result;
+    }
     try {
         OpenedArchive archive = openAttendanceArchive(s.databasePath());
         s.database.emplace(std::move(archive.database));
         result.databaseReport = std::move(archive.report);
         s.codes = CaricaCodici(*s.database);
     } catch (const std::exception& e) {
+        if (!s.database) {
+            result.mustEnd = true;
+            result.endMessage = databaseOpenProblem(s.databasePath(), e.what());
+            if (result.endMessage == e.what())
+                result.problems.push_back(e.what());
+            return result;
+        }
         result.problems.push_back(e.what());
     }
 

@@ -15,6 +15,15 @@ std::string where(const std::filesystem::path& path, std::size_t line) {
     return "file " + path.string() + ", riga " + std::to_string(line);
 }
 
+// A UTF-16 file begins with its byte-order mark, or, without one, every other byte
+// of its (mostly Latin) text is a NUL.
+bool looksLikeUtf16(std::string_view first) {
+    if (first.substr(0, 2) == "\xFF\xFE" || first.substr(0, 2) == "\xFE\xFF")
+        return true;
+    return first.size() >= 2 &&
+           ((first[0] != '\0' && first[1] == '\0') || (first[0] == '\0' && first[1] != '\0'));
+}
+
 } // namespace
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineBytes)
@@ -22,23 +31,35 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw TextFileError("Impossibile leggere il file " + path.string() + ": è una cartella");
-    file_ = std::fopen(path.string().c_str(), "rb");
+    // A pipe or a device would block the reader, or never end.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        throw TextFileError("Impossibile leggere il file " + path.string() +
+                            ": non è un file normale");
+    file_.reset(std::fopen(path.string().c_str(), "rb"));
     if (!file_)
         throw TextFileError("Impossibile aprire il file " + path.string() + ": " +
                             std::strerror(errno));
-    buffer_.resize(std::max<std::size_t>(kChunk, maxLine_ + 2));
+    // A small file (settings, lists) needs no megabyte of buffer: room for the whole
+    // file, but never less than one line of the longest allowed.
+    const auto fileSize = std::filesystem::file_size(path, ec);
+    const std::size_t wanted = ec ? kChunk : std::min<std::size_t>(kChunk, fileSize + 2);
+    buffer_.resize(std::max<std::size_t>(wanted, maxLine_ + 2));
 
     // First pass: the encoding, and the faults that must stop the import before it
     // stores anything.
     std::string_view raw;
     while (nextRaw(raw)) {
+        if (lineNumber_ == 1 && looksLikeUtf16(raw))
+            throw TextFileError("Il file " + path_.string() +
+                                " è scritto in UTF-16: esportarlo di nuovo come testo "
+                                "(ANSI o UTF-8)");
         if (std::memchr(raw.data(), '\0', raw.size()))
             throw TextFileError(where(path_, lineNumber_) +
                                 ": il file non è un file di testo (contiene byte nulli)");
         if (utf8_ && !isValidUtf8(raw))
             utf8_ = false;
     }
-    std::rewind(file_);
+    std::rewind(file_.get());
     size_ = bytesRead_;
     bytesRead_ = 0;
     begin_ = end_ = 0;
@@ -46,26 +67,36 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     lineNumber_ = 0;
 }
 
-LineReader::~LineReader() {
-    if (file_)
-        std::fclose(file_);
-}
+LineReader::~LineReader() = default;
 
 bool LineReader::nextRaw(std::string_view& line) {
     for (;;) {
         const char* start = buffer_.data() + begin_;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-        if (nl || (eof_ && begin_ < end_)) {
-            std::size_t len = nl ? static_cast<std::size_t>(nl - start) : end_ - begin_;
-            begin_ += nl ? len + 1 : len;
-            bytesRead_ += nl ? len + 1 : len;
-            if (len > 0 && start[len - 1] == '\r')
-                --len;
+        const std::size_t avail = end_ - begin_;
+        // A line ends at LF, at CR LF, or at a CR alone (files saved by old Mac
+        // programs): whichever comes first.
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const std::size_t limit = lf ? static_cast<std::size_t>(lf - start) : avail;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', limit));
+        const bool crAtBufferEnd = cr && cr + 1 == buffer_.data() + end_ && !eof_;
+        if (!crAtBufferEnd && (cr || lf || (eof_ && begin_ < end_))) {
+            std::size_t len = cr ? static_cast<std::size_t>(cr - start) : limit;
+            std::size_t consumed = len;
+            if (cr)
+                consumed += (cr + 1 < buffer_.data() + end_ && cr[1] == '\n') ? 2 : 1;
+            else if (lf)
+                consumed += 1;
+            begin_ += consumed;
+            bytesRead_ += consumed;
             ++lineNumber_;
             if (len > maxLine_)
                 throw TextFileError(where(path_, lineNumber_) + ": riga troppo lunga (oltre " +
                                     std::to_string(maxLine_) + " byte)");
             line = std::string_view(start, len);
+            // The byte-order mark of a UTF-8 file says how it is written; it is no
+            // part of the first line.
+            if (lineNumber_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+                line.remove_prefix(3);
             return true;
         }
         if (eof_)
@@ -77,9 +108,9 @@ bool LineReader::nextRaw(std::string_view& line) {
         std::memmove(buffer_.data(), start, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
-        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
         if (got == 0) {
-            if (std::ferror(file_))
+            if (std::ferror(file_.get()))
                 throw TextFileError("Errore di lettura del file " + path_.string());
             eof_ = true;
         }
@@ -112,7 +143,9 @@ AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (folder / ("." + target_.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
+            .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -128,15 +161,25 @@ AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
     }
     std::error_code ec;
     if (keepContent && std::filesystem::is_regular_file(target_, ec)) {
+        // The destructor does not run for a constructor that throws: close and
+        // remove what was opened here before passing the error on.
         std::FILE* old = std::fopen(target_.string().c_str(), "rb");
-        if (!old)
-            throw std::runtime_error("Impossibile leggere il file " + target_.string() + ": " +
-                                     std::strerror(errno));
-        std::vector<char> chunk(kChunk);
-        std::size_t got;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), old)) > 0)
-            write(std::string_view(chunk.data(), got));
-        std::fclose(old);
+        try {
+            if (!old)
+                throw std::runtime_error("Impossibile leggere il file " + target_.string() + ": " +
+                                         std::strerror(errno));
+            std::vector<char> chunk(kChunk);
+            std::size_t got;
+            while ((got = std::fread(chunk.data(), 1, chunk.size(), old)) > 0)
+                write(std::string_view(chunk.data(), got));
+            std::fclose(old);
+        } catch (...) {
+            if (old)
+                std::fclose(old);
+            std::fclose(file_);
+            std::filesystem::remove(temp_, ec);
+            throw;
+        }
     }
 }
 
@@ -163,7 +206,9 @@ void AtomicFile::write(std::string_view bytes) {
                                  std::strerror(errno));
 }
 
-void AtomicFile::commit() {
+void AtomicFile::prepare() {
+    if (!file_)
+        return;
     bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     int err = errno;
     ok = (std::fclose(file_) == 0) && ok;
@@ -178,11 +223,31 @@ void AtomicFile::commit() {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
             std::filesystem::perms::group_read | std::filesystem::perms::others_read,
         ec);
+}
+
+void AtomicFile::commit() {
+    prepare();
+    std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec)
         throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +
                                  ec.message());
     committed_ = true;
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t mark = name.rfind(kTemporaryMark);
+        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos ||
+            name.size() != mark + kTemporaryMark.size() + 6 || !entry.is_regular_file(ec))
+            continue;
+        if (std::filesystem::remove(entry.path(), ec))
+            ++removed;
+    }
+    return removed;
 }
 
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,14 +23,15 @@ public:
 
 /// Reads a text file one line at a time in UTF-8, whatever its encoding: the file
 /// is taken as UTF-8 when all of it is valid UTF-8, otherwise as Windows-1252.
-/// Lines end with LF or CR LF. Memory does not grow with the file: it is scanned
+/// Lines end with LF, CR LF or CR; a UTF-8 byte-order mark is dropped and a
+/// UTF-16 file refused. Memory does not grow with the file: it is scanned
 /// once for its encoding and for bytes that no text file holds, then read.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultMaxLineBytes = 64 * 1024;
 
     /// Opens and checks the file. Throws TextFileError when it cannot be opened,
-    /// holds a NUL byte (not a text file) or a line longer than the limit.
+    /// is UTF-16, holds a NUL byte (not a text file) or a line longer than the limit.
     explicit LineReader(const std::filesystem::path& path,
                         std::size_t maxLineBytes = kDefaultMaxLineBytes);
     LineReader(const LineReader&) = delete;
@@ -50,8 +52,13 @@ public:
 private:
     bool nextRaw(std::string_view& line);
 
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    // Owned from the start: a file refused by the constructor is closed too.
+    std::unique_ptr<std::FILE, FileCloser> file_;
     std::size_t maxLine_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0, end_ = 0;
@@ -66,6 +73,9 @@ private:
 std::vector<std::string> readLines(const std::filesystem::path& path);
 
 enum class FileEncoding { Windows1252, Utf8 };
+
+/// What names the temporary files of this program: "." + name + mark + 6 characters.
+inline constexpr std::string_view kTemporaryMark = ".quilvarte-";
 
 /// Writes a file through a temporary file in the same folder, renamed over the
 /// target by commit(). Without commit() the temporary file is removed and the
@@ -82,7 +92,9 @@ public:
     void write(std::string_view bytes);
     /// Moves the write position to a byte offset (fixed-length records by number).
     void seek(std::uint64_t offset);
-    /// Flushes, syncs and renames over the target. Throws on any failure.
+    /// Flushes, syncs and closes the temporary file: what may fail on a full disk.
+    void prepare();
+    /// Prepares (when not done yet) and renames over the target. Throws on any failure.
     void commit();
     const std::filesystem::path& target() const { return target_; }
     const std::filesystem::path& temporary() const { return temp_; }
@@ -93,6 +105,10 @@ private:
     std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
+
+/// Removes the temporary files that runs killed before their commit left in a
+/// folder. Call it only while no other run may be writing there. Returns how many.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
 
 /// Writes lines, each ended by CR LF, atomically. In Windows-1252 unless a line
 /// holds a character that the code page lacks, then in UTF-8 so nothing is lost.

@@ -1,0 +1,198 @@
+#include "engine/InputValidation.h"
+
+#include "db/Database.h"
+#include "engine/CodeLookup.h"
+#include "text/Utf8.h"
+
+#include <stdexcept>
+
+namespace quilvarte::engine {
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!isDigit(c))
+            return false;
+    return true;
+}
+
+int number(std::string_view digits) {
+    int n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// "hhh:mm" or "-hh:mm" (a point in place of the colon reads the same), minutes below 60.
+bool isHours(std::string_view r) {
+    if (!r.empty() && r.front() == '-')
+        r.remove_prefix(1);
+    const std::size_t sep = r.find_first_of(":.");
+    if (sep == std::string_view::npos || sep == 0 || sep > 3)
+        return false;
+    std::string_view h = r.substr(0, sep), m = r.substr(sep + 1);
+    return allDigits(h) && m.size() == 2 && allDigits(m) && number(m) < 60;
+}
+
+// Digits with at most one decimal point: "22", "012.5", ".5", "12.".
+bool isDecimal(std::string_view r) {
+    if (!r.empty() && r.front() == '-')
+        r.remove_prefix(1);
+    bool digit = false, point = false;
+    for (char c : r) {
+        if (isDigit(c))
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+int daysIn(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+} // namespace
+
+bool isHoursMode(std::string_view m) {
+    return m == "DaOreAOre" || m == "DaOreAOreLul" || m == "DaOreAGiorni" ||
+           m == "DaOreAGiorniTot" || m == "DaOreAGiorniLul" || m == "3.2" || m == "32" ||
+           m == "22" || m == "2.2";
+}
+
+VariableKinds VariableKinds::load(const db::Database& db, bool layoutTableUsed, int layout) {
+    if (!db.hasTable("LISTA_VARIABILI"))
+        throw std::runtime_error("Nel database presenze manca la tabella LISTA_VARIABILI: "
+                                 "le variabili dei risultati non si possono controllare.");
+    VariableKinds k;
+    // A variable carries hours when every mode that a writer may apply to it reads
+    // hours; a variable without modes, or with a mode of days or minutes, takes any
+    // number.
+    std::set<int> otherModes;
+    auto note = [&](int v, std::string_view mode) {
+        mode = text::trim(mode);
+        if (mode.empty())
+            return;
+        (isHoursMode(mode) ? k.hours_ : otherModes).insert(v);
+    };
+    const bool modes = db.hasField("LISTA_VARIABILI", "ConversioneRisultato") &&
+                       db.hasField("LISTA_VARIABILI", "ConversioneRisultatoTot");
+    auto q = db.query(modes ? "SELECT VARIABILE, ConversioneRisultato, ConversioneRisultatoTot "
+                              "FROM LISTA_VARIABILI"
+                            : "SELECT VARIABILE, '', '' FROM LISTA_VARIABILI");
+    while (q.step()) {
+        const int v = static_cast<int>(q.integer(0));
+        k.known_.insert(v);
+        note(v, q.text(1));
+        note(v, q.text(2));
+    }
+    if (layoutTableUsed && db.hasTable("MATRICE_TRACCIATO_VARIABILE") &&
+        db.hasField("MATRICE_TRACCIATO_VARIABILE", "ConversioneRisultato") &&
+        db.hasField("MATRICE_TRACCIATO_VARIABILE", "ConversioneRisultatoTot")) {
+        auto l = db.query("SELECT IDVariabile, ConversioneRisultato, ConversioneRisultatoTot "
+                          "FROM MATRICE_TRACCIATO_VARIABILE WHERE IDTracciato = ?",
+                          {std::int64_t{layout}});
+        while (l.step()) {
+            const int v = static_cast<int>(l.integer(0));
+            note(v, l.text(1));
+            note(v, l.text(2));
+        }
+    }
+    for (int v : otherModes)
+        k.hours_.erase(v);
+    return k;
+}
+
+std::optional<std::string> controlCharacterProblem(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c == 0x7F)
+            return "carattere di controllo (codice " + std::to_string(c) + ") al byte " +
+                   std::to_string(i + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> standardLengthProblem(std::size_t length, int shift,
+                                                 std::string_view idPart) {
+    const std::size_t s = static_cast<std::size_t>(shift);
+    const std::size_t fixed = 190 - s, idFrom = 215 - s, idTo = 219 - s;
+    if (length < fixed)
+        return "riga troppo corta (" + std::to_string(length) + " caratteri, ne servono almeno " +
+               std::to_string(fixed) + ")";
+    if (length >= idFrom && length < idTo && !text::trim(idPart).empty())
+        return "riga tagliata nel numero della persona (" + std::to_string(length) +
+               " caratteri: " + std::to_string(fixed) + " senza il numero, " +
+               std::to_string(idTo) + " con il numero)";
+    return std::nullopt;
+}
+
+std::optional<std::string> risultatiLengthProblem(std::size_t length) {
+    if (length < 117)
+        return "riga troppo corta (" + std::to_string(length) +
+               " caratteri, ne servono almeno 117)";
+    return std::nullopt;
+}
+
+std::optional<std::string> resultProblem(std::string_view risultato, bool hours) {
+    const std::string_view r = text::trim(risultato);
+    if (r.empty())
+        return std::string("campo Risultato vuoto");
+    if (isHours(r))
+        return std::nullopt;
+    if (hours)
+        return "campo Risultato: " + quoted(r) +
+               " non è un risultato in ore (hhh:mm, minuti sotto 60)";
+    if (r.find(':') == std::string_view::npos && isDecimal(r))
+        return std::nullopt;
+    return "campo Risultato: " + quoted(r) + " non è un risultato valido";
+}
+
+std::optional<std::string> variableProblem(std::string_view field, int variable,
+                                           const VariableKinds& kinds) {
+    if (!kinds.known(variable))
+        return "campo Codice: la variabile " + quoted(field) + " non è nella lista delle variabili";
+    return std::nullopt;
+}
+
+bool isRealDate(int year, int month, int day) {
+    return year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysIn(year, month);
+}
+
+std::optional<std::string> datarisultatoProblem(std::string_view d) {
+    if (d.size() == 8 && allDigits(d) &&
+        isRealDate(number(d.substr(0, 4)), number(d.substr(4, 2)), number(d.substr(6, 2))))
+        return std::nullopt;
+    return "campo Datarisultato: " + quoted(d) + " non è una data AAAAMMGG valida";
+}
+
+std::optional<std::string> datarisProblem(std::string_view d) {
+    if (d.size() == 8 && d[2] == '/' && d[5] == '/' && allDigits(d.substr(0, 2)) &&
+        allDigits(d.substr(3, 2)) && allDigits(d.substr(6, 2)) &&
+        isRealDate(2000 + number(d.substr(6, 2)), number(d.substr(3, 2)), number(d.substr(0, 2))))
+        return std::nullopt;
+    return "campo Dataris: " + quoted(d) + " non è una data GG/MM/AA valida";
+}
+
+bool isRealDateGGMMAAAA(std::string_view d) {
+    return d.size() == 10 && d[2] == '/' && d[5] == '/' && allDigits(d.substr(0, 2)) &&
+           allDigits(d.substr(3, 2)) && allDigits(d.substr(6, 4)) &&
+           isRealDate(number(d.substr(6, 4)), number(d.substr(3, 2)), number(d.substr(0, 2)));
+}
+
+} // namespace quilvarte::engine

@@ -1,0 +1,414 @@
+// Bad input, bad state and concurrent runs, one fixture each: the operator is
+// never handed a file that silently differs from the input. A line that cannot
+// be converted is named (file and line) and the rest converts; a run that cannot
+// be right stops with its reason and exit 1 (2 for a usage error). In every case
+// the payroll file of the previous good run is still there, byte for byte.
+
+#include "ConversionFixture.h"
+#include "RecordingInterface.h"
+#include "engine/Conversion.h"
+#include "engine/ConversionDriver.h"
+#include "shell/InstallationLock.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quilvarte;
+using test::ConversionFixture;
+using test::ResultLine;
+
+namespace {
+
+constexpr const char* kProgram = "Paghe ZUCCHETTI";
+constexpr const char* kOutput = "TRRIPA.D";
+
+ResultLine rossi(int variable, const std::string& date, const std::string& result) {
+    ResultLine l = test::row(1, "Rossi Mario", variable, date, result);
+    l.codiceMeccano = "345";
+    return l;
+}
+
+const std::vector<ResultLine>& goodLines() {
+    static const std::vector<ResultLine> lines = {rossi(52, "20240401", "008:00"),
+                                                  rossi(52, "20240402", "007:30"),
+                                                  rossi(101, "20240402", "000:01")};
+    return lines;
+}
+
+// The good lines as the export writes them (Windows-1252), each followed by `end`.
+std::string goodBytes(const std::string& end = "\r\n") {
+    std::string bytes;
+    for (const auto& l : goodLines())
+        bytes += text::utf8ToWindows1252(l.text()) + end;
+    return bytes;
+}
+
+struct Installation {
+    ConversionFixture f;
+    Installation() {
+        //            var  description     Paghe1  Paghe3  daily mode            totals mode
+        f.addVariable(52, "Ordinarie", "0001", "01", "DaOreAOre", "DaOreAOre");
+        f.addVariable(101, "Buoni pasto", "0901", "TK", "DaGiorniAGiorniLul", "DaGiorniAGiorni");
+        f.db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, PartTime) "
+                       "VALUES (1, '345', 0)");
+    }
+    std::filesystem::path input(const std::string& bytes, const std::string& name = "RIS_G.TXT") {
+        test::writeFile(f.exportFolder() / name, bytes);
+        return f.exportFolder() / name;
+    }
+    // The good lines and one more line.
+    std::filesystem::path withLine(const std::string& line) {
+        return input(goodBytes() + text::utf8ToWindows1252(line) + "\r\n");
+    }
+};
+
+std::string lineWith(std::function<void(ResultLine&)> change) {
+    ResultLine l = rossi(52, "20240403", "008:00");
+    change(l);
+    return l.text();
+}
+
+struct Case {
+    const char* name;
+    std::function<std::filesystem::path(Installation&)> arrange; // the input to convert
+    std::vector<std::string> extra;                              // further options
+    int exitCode;
+    std::string says; // on stderr (empty: nothing is said)
+    std::function<void(Installation&)> alsoTrue = nullptr;
+};
+
+// A conversion started while another holds the installation, waiting only briefly.
+ConversionFixture::Run convertWhileLocked(Installation& i, const std::filesystem::path& input) {
+    auto held = shell::InstallationLock::acquire((i.f.home() / "db").string(), "altra",
+                                                 std::chrono::milliseconds(0));
+    EXPECT_TRUE(std::holds_alternative<shell::InstallationLock>(held));
+    auto start = shell::runStartup(i.f.home(), "QUILVARTE80");
+    test::RecordingInterface ui;
+    ui.nextFiles = {input.string()};
+    engine::ConversionRequest request;
+    request.program = kProgram;
+    request.installationWait = std::chrono::milliseconds(300);
+    auto outcome = engine::Converte(*start.session, ui, request);
+    ConversionFixture::Run run;
+    run.exitCode = outcome.status == engine::ConversionStatus::Completed ? 0 : 1;
+    for (const auto& m : ui.messages)
+        run.err += m.title + ": " + m.text + "\n";
+    return run;
+}
+
+const std::vector<Case>& cases() {
+    auto good = [](Installation& i) { return i.input(goodBytes()); };
+    static const std::vector<Case> all = {
+        // 1. Two conversions at once.
+        {"ConcurrentRun", good, {}, 1, "Un'altra conversione è in corso sull'installazione"},
+        // 2. Results that are no result of their variable.
+        {"ResultOfLetters",
+         [](Installation& i) {
+             return i.withLine(lineWith([](auto& l) { l.risultato = "xx:yy"; }));
+         },
+         {},
+         0,
+         "RIS_G.TXT, riga 4: campo Risultato: \"xx:yy\" non è un risultato in ore"},
+        {"MinutesOverSixty",
+         [](Installation& i) {
+             return i.withLine(lineWith([](auto& l) { l.risultato = "999:99"; }));
+         },
+         {},
+         0,
+         "riga 4: campo Risultato: \"999:99\""},
+        {"DecimalForAnHoursVariable",
+         [](Installation& i) {
+             return i.withLine(lineWith([](auto& l) { l.risultato = "012.75"; }));
+         },
+         {},
+         0,
+         "riga 4: campo Risultato: \"012.75\""},
+        {"ControlCharacter",
+         [](Installation& i) {
+             return i.withLine(lineWith([](auto& l) { l.risultato = "00\x01:00"; }));
+         },
+         {},
+         0,
+         "riga 4: carattere di controllo (codice 1)"},
+        // 3. Dates.
+        {"ImpossibleDate",
+         [](Installation& i) { return i.withLine(lineWith([](auto& l) { l.date = "20240231"; })); },
+         {},
+         0,
+         "riga 4: campo Datarisultato: \"20240231\" non è una data AAAAMMGG valida"},
+        {"DateOfLetters",
+         [](Installation& i) { return i.withLine(lineWith([](auto& l) { l.date = "2024AB01"; })); },
+         {},
+         0,
+         "riga 4: campo Datarisultato: \"2024AB01\""},
+        {"ProcessingDateNoDay",
+         good,
+         {"--processing-date", "99/99/9999"},
+         1,
+         "Data di elaborazione non valida: \"99/99/9999\""},
+        {"ExpensesDateNoDay",
+         good,
+         {"--expenses-date", "31/02/2024"},
+         1,
+         "Data delle spese non valida: \"31/02/2024\""},
+        // 4. Line ends and encodings: the same file, the same result.
+        {"CarriageReturnLineEnds",
+         [](Installation& i) { return i.input(goodBytes("\r")); },
+         {},
+         0,
+         ""},
+        {"LineFeedLineEnds", [](Installation& i) { return i.input(goodBytes("\n")); }, {}, 0, ""},
+        {"Utf8ByteOrderMark",
+         [](Installation& i) { return i.input("\xEF\xBB\xBF" + goodBytes()); },
+         {},
+         0,
+         ""},
+        {"Utf16",
+         [](Installation& i) {
+             std::string wide = "\xFF\xFE";
+             for (char c : goodBytes())
+                 wide += std::string{c, '\0'};
+             return i.input(wide);
+         },
+         {},
+         1,
+         "è scritto in UTF-16"},
+        // 5. A codes import of cut lines changes no code: the next run writes the same.
+        {"CodesImportOfCutLines",
+         [](Installation& i) {
+             test::writeFile(i.f.exportFolder() / "codici.txt",
+                             std::string("52") + std::string(48, ' ') + "Ordinarie\r\n");
+             std::ostringstream out, err;
+             EXPECT_EQ(cli::runCli({"codes", "import", "0", "--home", i.f.home().string(), "--file",
+                                    "codici.txt"},
+                                   out, err),
+                       cli::kExitFailure);
+             EXPECT_NE(err.str().find("troppo corta"), std::string::npos) << err.str();
+             return i.input(goodBytes());
+         },
+         {},
+         0,
+         ""},
+        // 6. Lines cut short or naming an unknown variable: one rule.
+        {"ShortLine",
+         [](Installation& i) { return i.withLine(lineWith([](auto&) {}).substr(0, 100)); },
+         {},
+         0,
+         "riga 4: riga troppo corta (100 caratteri"},
+        {"IntermediateLength",
+         [](Installation& i) { return i.withLine(lineWith([](auto&) {}).substr(0, 217)); },
+         {},
+         0,
+         "riga 4: riga tagliata nel numero della persona"},
+        {"UnknownVariable",
+         [](Installation& i) { return i.withLine(lineWith([](auto& l) { l.variable = 99; })); },
+         {},
+         0,
+         "RIS_G.TXT: 4 righe lette, 3 memorizzate, 1 scartate"},
+        // 7. Nothing to convert.
+        {"EmptyFile",
+         [](Installation& i) { return i.input(""); },
+         {},
+         1,
+         "RIS_G.TXT: nessuna riga da convertire"},
+        {"OnlyBlankLines",
+         [](Installation& i) { return i.input("\r\n   \r\n\r\n"); },
+         {},
+         1,
+         "nessuna riga da convertire"},
+        {"NoLineConverts",
+         [](Installation& i) {
+             return i.input(lineWith([](auto& l) { l.risultato = "xx:yy"; }) + "\r\n");
+         },
+         {},
+         1,
+         "nessuna riga da convertire (1 righe lette, 0 memorizzate, 1 scartate)"},
+        // 8. Installation settings.
+        {"CompanySettingsMissing",
+         [](Installation& i) {
+             std::filesystem::remove(i.f.home() / "CodAzienda.txt");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "CodAzienda.txt: senza il codice per paghe"},
+        {"ConfigurationMissing",
+         [](Installation& i) {
+             std::filesystem::remove(i.f.home() / "Configurazione.ini");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "Configurazione.ini: senza le cartelle"},
+        {"NoExportLine",
+         [](Installation& i) {
+             test::writeFile(i.f.home() / "Configurazione.ini",
+                             "Databases          :" + (i.f.home() / "db/").string() + "\r\n");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "manca la riga \"Export             :\""},
+        {"VariableListMissing",
+         [](Installation& i) {
+             i.f.db().execute("DROP TABLE LISTA_VARIABILI");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "manca la tabella LISTA_VARIABILI"},
+        // 10. Leftovers of a killed run go; the new file replaces the old one whole.
+        {"LeftoversOfAKilledRun",
+         [](Installation& i) {
+             test::writeFile(i.f.exportFolder() / ".TRRIPA.D.quilvarte-Ab12Cd", "half");
+             test::writeFile(i.f.exportFolder() / "LIBPRE1.TMP", goodBytes());
+             return i.input(goodBytes());
+         },
+         {},
+         0,
+         "",
+         [](Installation& i) {
+             EXPECT_FALSE(
+                 std::filesystem::exists(i.f.exportFolder() / ".TRRIPA.D.quilvarte-Ab12Cd"));
+             EXPECT_FALSE(std::filesystem::exists(i.f.exportFolder() / "LIBPRE1.TMP"));
+         }},
+        // 11. Options and the state of the database.
+        {"ProgramNameMistyped", good, {}, 2, "programma paghe sconosciuto: \"Paghe ZUCHETTI\""},
+        {"InputEmpty",
+         [](Installation&) { return std::filesystem::path(); },
+         {},
+         2,
+         "--input vuole il file esportato"},
+        {"InputPattern",
+         [](Installation& i) { return i.f.exportFolder() / "*.*"; },
+         {},
+         2,
+         "--input vuole il file esportato"},
+        {"InputNotAFile",
+         [](Installation& i) {
+             EXPECT_EQ(::mkfifo((i.f.exportFolder() / "PIPE.TXT").c_str(), 0600), 0);
+             return i.f.exportFolder() / "PIPE.TXT";
+         },
+         {},
+         1,
+         "PIPE.TXT: non è un file normale"},
+        {"DatabaseOfZeroBytes",
+         [](Installation& i) {
+             std::filesystem::resize_file(i.f.home() / "db" / "ZELTO.MDB", 0);
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "è vuoto (0 byte)"},
+        {"DatabaseLockedByAnotherProgram",
+         [](Installation& i) {
+             i.f.db().execute("BEGIN EXCLUSIVE");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "è bloccato da un altro programma"},
+        {"DatabaseNotAFile",
+         [](Installation& i) {
+             std::filesystem::rename(i.f.home() / "db" / "ZELTO.MDB", i.f.home() / "db" / "OLD");
+             EXPECT_EQ(::mkfifo((i.f.home() / "db" / "ZELTO.MDB").c_str(), 0600), 0);
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "ZELTO.MDB non è un file"},
+    };
+    return all;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadInput : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BadInput, IsNamedAndThePreviousFileStays) {
+    const Case& c = GetParam();
+    Installation i;
+    auto first = i.f.convert(kProgram, i.input(goodBytes()));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string previous = i.f.output(kOutput);
+    ASSERT_FALSE(previous.empty());
+
+    const std::filesystem::path input = c.arrange(i);
+    std::string program =
+        std::string(c.name) == "ProgramNameMistyped" ? "Paghe ZUCHETTI" : kProgram;
+    auto run = std::string(c.name) == "ConcurrentRun" ? convertWhileLocked(i, input)
+                                                      : i.f.convert(program, input, c.extra);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    if (c.says.empty())
+        EXPECT_EQ(run.err, "");
+    else
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(i.f.output(kOutput), previous);
+    if (c.alsoTrue)
+        c.alsoTrue(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, BadInput, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: the warnings of a program that imports a work copy of the chosen file
+// named the copy ("LIBPRE1.TMP"), a file the operator never saw.
+TEST(RejectedLine, NamesTheOperatorsFileNotTheWorkCopy) {
+    Installation i;
+    auto run = i.f.convert("Paghe SCT - STP-WIN",
+                           i.withLine(lineWith([](auto& l) { l.risultato = "xx:yy"; })));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 4: campo Risultato"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("LIBPRE1.TMP"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(i.f.exportFolder() / "LIBPRE1.TMP"));
+}
+
+TEST(OutputName, BuiltFromDataStaysAPlainFileName) {
+    for (const char* plain : {"TRRIPA.D", "DC000123202404.TXT", "dati mese.txt"})
+        EXPECT_EQ(engine::outputNameProblem(plain), std::nullopt) << plain;
+    for (const char* bad :
+         {"", ".", "..", "../TRRIPA.D", "sub/TRRIPA.D", "..\\x.txt", "C:x.txt", "a\nb.txt"})
+        EXPECT_NE(engine::outputNameProblem(bad), std::nullopt) << bad;
+}
+
+// The lock dies with its process: a run killed while converting never blocks the next.
+TEST(InstallationLock, DiesWithItsProcess) {
+    test::TempDir dir;
+    const std::string folder = dir.path().string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = shell::InstallationLock::acquire(folder, "x", std::chrono::milliseconds(0));
+        const char held_ = std::holds_alternative<shell::InstallationLock>(held) ? 'y' : 'n';
+        if (::write(ready[1], &held_, 1) != 1 || held_ != 'y')
+            ::_exit(3);
+        ::pause(); // killed here, holding the lock
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    auto during = shell::InstallationLock::acquire(folder, "altra", std::chrono::milliseconds(200));
+    ASSERT_TRUE(std::holds_alternative<shell::InstallationLock::Refusal>(during));
+    EXPECT_NE(std::get<shell::InstallationLock::Refusal>(during).reason.find(
+                  "Un'altra conversione è in corso sull'installazione \"altra\""),
+              std::string::npos);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    auto after = shell::InstallationLock::acquire(folder, "x", std::chrono::milliseconds(0));
+    EXPECT_TRUE(std::holds_alternative<shell::InstallationLock>(after));
+}
+
+} // namespace
