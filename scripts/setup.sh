@@ -2,7 +2,8 @@
 # Installs what the build and the tests need, when it is missing (Debian packages).
 set -euo pipefail
 packages=(g++ cmake make libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev
-          clang-format time qt6-base-dev libgl1-mesa-dev)
+          clang-format time qt6-base-dev libgl1-mesa-dev
+          libtomlplusplus-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
