@@ -396,3 +396,132 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
         EXPECT_EQ(f.output("Paghe.txt"), "previous file\r\n") << c.text;
     }
 }
+
+namespace {
+
+class OptionsInstallation : public ConversionFixture {
+public:
+    OptionsInstallation() {
+        addVariable(52, "Ordinarie", "P52", "ORD");
+        addVariable(16, "Differenza", "P16", "D+", "", "", 0, "D-");
+        addVariable(60, "Ferie");
+        addAttendancePerson(1, "42", "A");
+        addAttendancePerson(2, "7", "A");
+    }
+    std::filesystem::path results() {
+        auto rossi = [](int v, const std::string& date, const std::string& result) {
+            return row(1, "Rossi Niccolò", v, date, result);
+        };
+        return writeResults("RIS_G.TXT",
+                            {rossi(52, "20240401", "008:30"), rossi(16, "20240401", "-01:15"),
+                             rossi(52, "20240402", "007:45"), rossi(60, "20240402", "008:00"),
+                             row(2, "Bianchi Anna", 52, "20240403", "006:00")});
+    }
+};
+
+} // namespace
+
+TEST(LayoutFile, ADelimitedFileWithHeaderTrailerAndACodeBySign) {
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "presenze.csv"
+line_end = "lf"
+encoding = "utf-8"
+separator = ";"
+
+[loop]
+over = "rows"
+skip_when_empty = "code3"
+
+[[header.field]]
+value = "TESTATA"
+[[header.field]]
+source = "window.CodCliPaghe"
+[[header.field]]
+source = "date"
+format = "AAAAMM"
+day = "first"
+
+[[record.field]]
+source = "record_number"
+[[record.field]]
+source = "employee.Nominativo"
+[[record.field]]
+source = "date"
+format = "GG/MM/AAAA"
+[[record.field]]
+[[record.field.choose]]
+sign = "negative"
+source = "code4"
+[[record.field.choose]]
+source = "code3"
+[[record.field]]
+source = "result"
+convert = "DaOreAOre"
+int_digits = 3
+dec_digits = 2
+decimal_separator = ","
+
+[[trailer.field]]
+value = "CODA"
+[[trailer.field]]
+source = "record_count"
+)");
+    auto run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 4\nFile da consegnare per le paghe: ...presenze.csv\n");
+    EXPECT_EQ(f.output("presenze.csv"),
+              // header: the window's company and the month
+              "TESTATA;000123;202404\n"
+              // Bianchi first (by name); variable 60 has no third code
+              "1;Bianchi Anna;03/04/2024;ORD;006,00\n"
+              "2;Rossi Niccolò;01/04/2024;ORD;008,30\n"
+              // a negative difference takes the fourth code, the quantity its magnitude
+              "3;Rossi Niccolò;01/04/2024;D-;001,15\n"
+              "4;Rossi Niccolò;02/04/2024;ORD;007,45\n"
+              "CODA;4\n");
+}
+
+TEST(LayoutFile, FixedLengthRecordsOfTheMonthsTotals) {
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "TOTALI.DAT"
+mode = "records"
+record_length = 30
+
+[loop]
+over = "totals"
+skip_when_empty = "code1"
+
+[[record.field]]
+source = "employee.CodiceFiscale"
+width = 4
+cut = "left"
+[[record.field]]
+source = "variable"
+width = 3
+pad = "0"
+[[record.field]]
+source = "result"
+width = 8
+align = "right"
+[[record.field]]
+source = "occurrences"
+width = 2
+pad = "0"
+[[record.field]]
+source = "processing_date"
+format = "AAAAMMGG"
+)");
+    auto run = f.convert(kOpenProgram, f.results(), {"--processing-date", "15/05/2024"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string tail = "20240515" + std::string(5, ' '); // 25 characters in a record of 30
+    EXPECT_EQ(f.output("TOTALI.DAT"),
+              // Bianchi: 6 h of variable 52 in one row
+              "501U052  006:0001" + tail +
+                  // Rossi in variable order: -1 h 15; 8 h 30 + 7 h 45 in two rows;
+                  // variable 60 has no first code
+                  "501U016 -001:1501" + tail + "501U052  016:1502" + tail);
+}

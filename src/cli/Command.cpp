@@ -51,6 +51,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeProgramsCommand());
     commands.push_back(makeInitDemoCommand());
     commands.push_back(makeCodesCommand());
+    commands.push_back(makeLayoutCommand());
     return commands;
 }
 
