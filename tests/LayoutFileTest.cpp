@@ -525,3 +525,22 @@ format = "AAAAMMGG"
                   // variable 60 has no first code
                   "501U016 -001:1501" + tail + "501U052  016:1502" + tail);
 }
+
+TEST(LayoutFile, AValueHoldingTheSeparatorStopsTheRunAndSaysWhere) {
+    // A name with ";" in a ";" file would shift the fields after it.
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram,
+                  "[file]\nseparator = \";\"\n[loop]\nover = \"rows\"\n"
+                  "[[record.field]]\nsource = \"employee.Nominativo\"\n"
+                  "[[record.field]]\nsource = \"result\"\n");
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi; Mario", 52, "20240401", "008:30")});
+    auto run = f.convert(kOpenProgram, input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("dipendente Rossi; Mario (badge 1), giorno 01/04/24, variabile 52: " +
+                           layouts::layoutPath(f.home(), kOpenProgram).string() +
+                           ", riga 5, record.field[1]: il valore \"Rossi; Mario\" contiene il "
+                           "separatore"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(f.hasOutput("Paghe.txt"));
+}

@@ -205,8 +205,13 @@ private:
             // The last alternative has no condition (checked when the file is read).
             if (!alt)
                 alt = &field.alternatives.back();
-            line += formatField(valueOf(alt->value, item), alt->format,
-                                alt->value.source == Source::Constant);
+            std::string value = formatField(valueOf(alt->value, item), alt->format,
+                                            alt->value.source == Source::Constant);
+            // A value holding the separator would shift every later field of the line.
+            if (!sep.empty() && value.find(sep) != std::string::npos)
+                throw std::runtime_error(field.where + ": il valore \"" + value +
+                                         "\" contiene il separatore \"" + sep + "\"");
+            line += value;
         }
         return line;
     }
