@@ -38,7 +38,8 @@ inline constexpr std::array<Member<engine::clsDipendente>, 16> kEmployeeFields{{
     {"CodClientePagheTotali", &engine::clsDipendente::CodClientePagheTotali},
 }};
 
-inline constexpr std::array<Member<engine::clsFileInput>, 13> kRowFields{{
+// The row readers leave CodiceMeccano2 empty: the employee's is the one to use.
+inline constexpr std::array<Member<engine::clsFileInput>, 12> kRowFields{{
     {"NumeroBadge", &engine::clsFileInput::NumeroBadge},
     {"CodiceFiscale", &engine::clsFileInput::CodiceFiscale},
     {"CodiceMeccano", &engine::clsFileInput::CodiceMeccano},
@@ -51,7 +52,6 @@ inline constexpr std::array<Member<engine::clsFileInput>, 13> kRowFields{{
     {"Funzione", &engine::clsFileInput::Funzione},
     {"livello", &engine::clsFileInput::livello},
     {"DesAzienda", &engine::clsFileInput::DesAzienda},
-    {"CodiceMeccano2", &engine::clsFileInput::CodiceMeccano2},
 }};
 
 inline constexpr std::array<Member<engine::CurrentCodes>, 6> kCodes{{
