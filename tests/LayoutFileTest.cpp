@@ -547,3 +547,18 @@ TEST(LayoutFile, AValueHoldingTheSeparatorStopsTheRunAndSaysWhere) {
         << run.err;
     EXPECT_FALSE(f.hasOutput("Paghe.txt"));
 }
+
+TEST(LayoutFile, AProgramOfTheStreamTablesKeepsItsFileInTheWorkTableStyle) {
+    // An installation with mapping layouts runs every program in the work-table
+    // style; "Paghe Studio 5" is known only to the record-stream tables.
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52", "ORD");
+    f.addAttendancePerson(1, "42", "A");
+    f.db().execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (1, 'Studio 5 1')");
+    installLayout(f, kOpenProgram, kSmallLayout);
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("Paghe.txt"), "000042008:30\r\n");
+}

@@ -8,8 +8,8 @@
 namespace quilvarte::layouts {
 namespace {
 
-// The files that the work-table writers create, by program. Programs whose
-// writer names its file from the data (".TXT file") are not here.
+// The files that the work-table writers create, by program; an empty name where
+// the writer names its file from the data (".TXT file") or the tables name none.
 const std::map<std::string, std::string, std::less<>>& workTableFiles() {
     static const std::map<std::string, std::string, std::less<>> files{
         {"Paghe Seac-Libro Unico F3525", "F3525.txt"},
@@ -66,6 +66,25 @@ const std::map<std::string, std::string, std::less<>>& workTableFiles() {
         {"Paghe ZUCCHETTI WEB", "TRRIPA.D"},
         {"Paghe SPL", "SplPaghe.txt"},
         {"PROVAGENERICO", "Generico.txt"},
+        // writers whose file name the data decides, or that the tables leave open
+        {"Paghe Seac-Elab.Cedolino F317", ""},
+        {"DATCO2000 Libro Unico (orario)", ""},
+        {"Centro Paghe Libro Unico (orario)", ""},
+        {"Centro Paghe Libro Unico 2 (orario)", ""},
+        {"Paghe CENTRO PAGHE Calendario (Sequenziale)", ""},
+        {"Paghe INFOCOM", ""},
+        {"Paghe Omnia Competenze", ""},
+        {"Paghe Omnia Giornaliero", ""},
+        {"Paghe Consoft", ""},
+        {"Paghe SCT - STP-WIN File Trasferte", ""},
+        {"Paghe Inaz Euro EMENS-DATRILEG-R", ""},
+        {"Paghe Inaz Euro EMENS-DATRILEG", ""},
+        {"Paghe Inaz Euro EMENS-DATRILEG-G", ""},
+        {"Paghe Inaz Euro EMENS-DATRILEU", ""},
+        {"Paghe Inaz Euro EMENS-DATRILEV", ""},
+        {"Paghe PAYUP", ""},
+        {"Studio Centro Rap LUL (8.50.4)", ""},
+        {"Excel Giornaliero", ""},
     };
     return files;
 }
@@ -75,11 +94,16 @@ const std::map<std::string, std::string, std::less<>>& workTableFiles() {
 std::optional<ProgramFile> programFile(std::string_view program, bool workTableStyle,
                                        std::int64_t customer, std::string_view defaultName,
                                        bool secondPass, bool append) {
+    // A program that only the record-stream tables know keeps their file in the
+    // work-table style too (an installation with mapping layouts runs every program
+    // in that style).
     if (workTableStyle) {
         auto it = workTableFiles().find(program);
-        if (it == workTableFiles().end())
-            return std::nullopt;
-        return ProgramFile{it->second, engine::OpenMode::Output, 0};
+        if (it != workTableFiles().end()) {
+            if (it->second.empty())
+                return std::nullopt;
+            return ProgramFile{it->second, engine::OpenMode::Output, 0};
+        }
     }
     auto spec = engine::streamOutputFor(program, customer, defaultName, secondPass, append);
     if (!spec || spec->fileName.empty())

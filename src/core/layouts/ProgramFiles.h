@@ -23,8 +23,9 @@ struct ProgramFile {
 };
 
 /// The file of `program` in the style in force: in the work-table style the name
-/// its writer creates (opened for output), in the record-stream style the file
-/// and mode the stream opens. Nothing when the tables name no file.
+/// its writer creates (opened for output), in the record-stream style, or for a
+/// program the work-table tables do not list, the file and mode the stream
+/// opens. Nothing when the tables name no file.
 std::optional<ProgramFile> programFile(std::string_view program, bool workTableStyle,
                                        std::int64_t customer, std::string_view defaultName,
                                        bool secondPass, bool append);
