@@ -53,6 +53,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeCodesCommand());
     commands.push_back(makeCheckCommand());
     commands.push_back(makeDbCommand());
+    commands.push_back(makeLayoutCommand());
     return commands;
 }
 

@@ -71,6 +71,7 @@ std::unique_ptr<Command> makeConvertCommand();
 std::unique_ptr<Command> makeCodesCommand();
 std::unique_ptr<Command> makeCheckCommand();
 std::unique_ptr<Command> makeDbCommand();
+std::unique_ptr<Command> makeLayoutCommand();
 
 /// Runs the command line `args` (without the program name).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,5 +1,8 @@
 #include "ConfigurationNotes.h"
 
+#include "layouts/LayoutFile.h"
+#include "layouts/ProgramFiles.h"
+#include "shell/Catalogue.h"
 #include "text/Utf8.h"
 
 #include <utility>
@@ -225,6 +228,29 @@ const std::vector<std::string_view>& noteKeys() {
     return keys;
 }
 
+namespace {
+
+// A catalogue program without a writer produces a file only from the office's
+// layout file; a spreadsheet program produces nothing in this version.
+void addLayoutLines(std::string_view program, std::vector<std::string>& lines) {
+    static const shell::Catalogue catalogue = shell::Catalogue::builtIn();
+    if (!catalogue.find(program))
+        return;
+    if (layouts::spreadsheetProgram(program)) {
+        lines.push_back(noteLine("Tracciato", "foglio Excel: non prodotto da questa versione"));
+    } else if (layouts::openProgram(program)) {
+        lines.push_back(noteLine("Tracciato", "nessuno incluso: descriverlo in " +
+                                                  std::string(layouts::kLayoutFolder) + "/" +
+                                                  layouts::layoutFileName(program) +
+                                                  " nella cartella dell'installazione"));
+        lines.push_back(
+            noteLine("Formato del tracciato", std::string(layouts::kLayoutDocs) +
+                                                  "; modello: quilvarte-cli layout template"));
+    }
+}
+
+} // namespace
+
 ConfigurationNotes notesFor(std::string_view program) {
     const std::string name = text::toUpper(program);
     ConfigurationNotes notes;
@@ -235,9 +261,11 @@ ConfigurationNotes notesFor(std::string_view program) {
         for (const auto& [field, what] : n.lines)
             notes.lines.push_back(noteLine(field, what));
         notes.captions = captionsFor(n.key);
+        addLayoutLines(program, notes.lines);
         return notes;
     }
     notes.lines.push_back(noteLine("Cod. Paghe 3", "Cod. per LUL giornaliero"));
+    addLayoutLines(program, notes.lines);
     return notes;
 }
 

@@ -98,6 +98,21 @@ private slots:
                            "Cod. Paghe 3          -> Cod. per LUL giornaliero"};
         QTest::newRow("no key") << "Paghe Genesys"
                                 << QStringList{"Cod. Paghe 3          -> Cod. per LUL giornaliero"};
+        // a program without a writer says where its layout file goes
+        QTest::newRow("open program")
+            << "Paghe Genesys/2002"
+            << QStringList{
+                   "Cod. Paghe 3          -> Cod. per LUL giornaliero",
+                   QString::fromUtf8("Tracciato             -> nessuno incluso: descriverlo "
+                                     "in Tracciati/Paghe Genesys_2002.toml nella cartella "
+                                     "dell'installazione"),
+                   "Formato del tracciato -> docs/layouts.md; modello: quilvarte-cli "
+                   "layout template"};
+        QTest::newRow("spreadsheet")
+            << "Ticket Orvendal"
+            << QStringList{
+                   "Cod. Paghe 3          -> Cod. per LUL giornaliero",
+                   "Tracciato             -> foglio Excel: non prodotto da questa versione"};
     }
     void fullNotesOfTheOfficeKeys() {
         QFETCH(QString, program);

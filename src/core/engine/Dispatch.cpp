@@ -3,9 +3,10 @@
 #include "engine/AperturaFileOutput.h"
 #include "engine/Conversion.h"
 #include "engine/FinalProcedure.h"
-#include "engine/PreflightCheck.h"
 #include "engine/InputPreparation.h"
+#include "engine/PreflightCheck.h"
 #include "engine/WriterRegistry.h"
+#include "layouts/LayoutWriter.h"
 #include "text/TextFile.h"
 
 namespace quilvarte::engine {
@@ -36,10 +37,14 @@ void openStreamOutput(ConversionContext& ctx, const std::string& defaultName) {
 }
 
 void tellNoWriter(ConversionContext& ctx) {
+    const std::string hint =
+        layouts::openProgram(ctx.program)
+            ? " " + layouts::whereToDescribeTheLayout(ctx.session.home, ctx.program)
+            : std::string();
     ctx.ui.showMessage("Nessun file prodotto: per \"" + ctx.program +
                            "\" non esiste un tracciato " +
                            (ctx.workTableStyle ? "dalla tabella di lavoro" : "record per record") +
-                           ". I risultati sono stati importati.",
+                           ". I risultati sono stati importati." + hint,
                        "Informazione", MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -87,6 +92,8 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     const bool streamWriter = !ctx.workTableStyle && entry && entry->hasRecordStreamWriter();
     const bool tableWriter = ctx.workTableStyle && entry && entry->workTableWriter;
+    // An office's layout file for a program without a writer, checked before the import.
+    const auto layout = layouts::layoutForConversion(ctx, entry, defaultName);
     if (streamWriter)
         openStreamOutput(ctx, defaultName);
 
@@ -123,18 +130,20 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
         // One transaction around the writer: its thousands of reads keep their lock
         // and the page cache instead of taking and checking them statement by statement.
         db::Transaction tx(ctx.db());
-        if (tableWriter)
+        if (layout)
+            layouts::writeLayout(ctx, *layout);
+        else if (tableWriter)
             entry->workTableWriter(ctx);
         else if (streamWriter && entry->closingStep)
             entry->closingStep(ctx);
         tx.commit();
     }
     ctx.commitOutputs();
-    result.wroteFile = tableWriter || streamWriter;
+    result.wroteFile = tableWriter || streamWriter || layout;
     if (!result.wroteFile)
         tellNoWriter(ctx);
 
-    if (tableWriter && ctx.showOutput && !ctx.outputFileName.empty())
+    if ((tableWriter || layout) && ctx.showOutput && !ctx.outputFileName.empty())
         ctx.ui.showOutput(outputDisplayText(ctx.outputFolder / ctx.outputFileName));
 
     result.records = ctx.recordCounter != 0 ? ctx.recordCounter : ctx.stream.count;

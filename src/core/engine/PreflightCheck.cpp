@@ -4,6 +4,7 @@
 #include "engine/Employees.h"
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
+#include "layouts/LayoutFile.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
@@ -147,7 +148,11 @@ public:
         : ctx_(ctx), import_(import), entry_(writerRegistry().find(ctx.program)) {}
 
     std::vector<Finding> run() {
-        if (!entry_ || (!entry_->workTableWriter && !entry_->hasRecordStreamWriter()))
+        std::error_code ec;
+        const bool layoutFile =
+            std::filesystem::exists(layouts::layoutPath(ctx_.session.home, ctx_.program), ec);
+        if ((!entry_ || (!entry_->workTableWriter && !entry_->hasRecordStreamWriter())) &&
+            !layoutFile)
             findings_.push_back({"\"" + ctx_.program + "\"",
                                  "nessun tracciato per questo programma", "nessun file prodotto", 0,
                                  0});

@@ -71,11 +71,7 @@ bool countVariable(int variable) {
 std::string kindAndQuantity(int variable, std::string_view result) {
     if (!countVariable(variable))
         return "H" + std::string(10, '0') + RiempiZeri(hundredthsWithoutSign(result), 10);
-    std::string count;
-    for (char c : result)
-        if (c != ':' && c != '-')
-            count += c;
-    return "G" + std::string(10, '0') + RiempiZeri(count, 10);
+    return "G" + std::string(10, '0') + RiempiZeri(countWithoutSign(result), 10);
 }
 
 // Positions 66-69.

@@ -13,6 +13,14 @@ std::string hundredthsWithoutSign(std::string_view result) {
     return engine::OreCentesimali(value, "");
 }
 
+std::string countWithoutSign(std::string_view result) {
+    std::string count;
+    for (char c : result)
+        if (c != ':' && c != '-')
+            count += c;
+    return count;
+}
+
 void ItemsLeftOut::add(const engine::clsDipendente& d, std::string_view day,
                        const engine::clsFileInput& row) {
     const std::string employeeDay = who(d) + ", giorno " + std::string(day);

@@ -27,6 +27,10 @@ inline const std::string& companyCode(const engine::ConversionContext& ctx,
 /// room for a sign gets the magnitude ("-01:30" is 00150, as 001:30).
 std::string hundredthsWithoutSign(std::string_view result);
 
+/// A count written as a result ("000:03") as its digits alone ("00003"): the
+/// ":" and the sign dropped, as a field without room for a sign wants it.
+std::string countWithoutSign(std::string_view result);
+
 /// The employee's rows of the reference month by day number (1 to 31).
 inline engine::RigheDelMese rowsByDay(engine::ConversionContext& ctx,
                                       const engine::clsDipendente& d) {

@@ -1,0 +1,668 @@
+#include "layouts/LayoutFile.h"
+
+#include "engine/Formatting.h"
+#include "layouts/LayoutSources.h"
+#include "text/TextFile.h"
+#include "text/Utf8.h"
+
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <toml++/toml.h>
+
+namespace quilvarte::layouts {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::size_t kMaxFields = 500;
+constexpr std::size_t kMaxSeparator = 16;
+constexpr std::size_t kMaxFileName = 255;
+
+// The conversion modes of the variable list that a layout may name.
+constexpr std::string_view kNamedModes[] = {"DaOreAOre",
+                                            "DaOreAOreLul",
+                                            "DaGiorniAGiorni",
+                                            "DaGiorniAGiorniLul",
+                                            "DaGiorniAOre",
+                                            "DaOreAGiorni",
+                                            "DaOreAGiorniTot",
+                                            "DaOreAGiorniLul",
+                                            "DaMinutiAOreLul",
+                                            "3.2",
+                                            "32",
+                                            "22",
+                                            "2.2"};
+
+constexpr std::string_view kDateTokens[] = {"GGMMAAAA", "GGMMAA",     "AAAAMMGG", "AAMMGG",
+                                            "SAAMMGG",  "GG/MM/AAAA", "AAAAMM",   "MMGG",
+                                            "MM",       "AAAA-MM-GG"};
+
+template <class Range> std::string listOf(const Range& names) {
+    std::string out;
+    for (std::string_view n : names)
+        out += (out.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+    return out;
+}
+
+template <class Range> std::optional<std::size_t> indexOf(const Range& names, std::string_view n) {
+    std::size_t i = 0;
+    for (std::string_view x : names) {
+        if (x == n)
+            return i;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+template <class Table> std::vector<std::string_view> namesOf(const Table& t) {
+    std::vector<std::string_view> out;
+    for (const auto& m : t)
+        out.push_back(m.name);
+    return out;
+}
+
+// What a record is: the body, or a header or trailer, which have no employee or row.
+enum class Part { Header, Body, Trailer };
+
+class Reader {
+public:
+    explicit Reader(std::string_view source) : source_(source) {}
+
+    [[noreturn]] void fail(const toml::node* node, std::string_view key,
+                           std::string_view what) const {
+        std::string where = source_;
+        if (node && node->source().begin.line)
+            where += ", riga " + std::to_string(node->source().begin.line);
+        if (!key.empty())
+            where += ", " + std::string(key);
+        throw LayoutError(where + ": " + std::string(what));
+    }
+    std::string where(const toml::node& node, std::string_view key) const {
+        return source_ + ", riga " + std::to_string(node.source().begin.line) + ", " +
+               std::string(key);
+    }
+
+    void onlyKeys(const toml::table& t, std::string_view path,
+                  std::initializer_list<std::string_view> allowed) const {
+        onlyKeysOf(t, path, std::vector<std::string_view>(allowed));
+    }
+    template <class Range>
+    void onlyKeysOf(const toml::table& t, std::string_view path, const Range& allowed) const {
+        for (const auto& [k, v] : t) {
+            if (std::find(allowed.begin(), allowed.end(), k.str()) == allowed.end())
+                fail(&v, join(path, k.str()), "chiave sconosciuta; ammesse: " + listOf(allowed));
+        }
+    }
+
+    static std::string join(std::string_view path, std::string_view key) {
+        return path.empty() ? std::string(key) : std::string(path) + "." + std::string(key);
+    }
+
+    std::optional<std::string> text(const toml::table& t, std::string_view path,
+                                    std::string_view key) const {
+        const toml::node* n = t.get(key);
+        if (!n)
+            return std::nullopt;
+        if (!n->is_string())
+            fail(n, join(path, key), "deve essere un testo tra virgolette");
+        std::string v = n->as_string()->get();
+        if (text::charCount(v) > kMaxRecordChars)
+            fail(n, join(path, key),
+                 "testo troppo lungo (al massimo " + std::to_string(kMaxRecordChars) + ")");
+        return v;
+    }
+
+    template <class Range>
+    std::optional<std::size_t> choice(const toml::table& t, std::string_view path,
+                                      std::string_view key, const Range& allowed) const {
+        auto v = text(t, path, key);
+        if (!v)
+            return std::nullopt;
+        auto i = indexOf(allowed, *v);
+        if (!i)
+            fail(t.get(key), join(path, key),
+                 "valore \"" + *v + "\" non ammesso; ammessi: " + listOf(allowed));
+        return i;
+    }
+
+    std::optional<std::int64_t> integer(const toml::table& t, std::string_view path,
+                                        std::string_view key, std::int64_t min,
+                                        std::int64_t max) const {
+        const toml::node* n = t.get(key);
+        if (!n)
+            return std::nullopt;
+        if (!n->is_integer())
+            fail(n, join(path, key), "deve essere un numero intero");
+        std::int64_t v = n->as_integer()->get();
+        if (v < min || v > max)
+            fail(n, join(path, key),
+                 "deve essere tra " + std::to_string(min) + " e " + std::to_string(max));
+        return v;
+    }
+
+    std::optional<bool> boolean(const toml::table& t, std::string_view path,
+                                std::string_view key) const {
+        const toml::node* n = t.get(key);
+        if (!n)
+            return std::nullopt;
+        if (!n->is_boolean())
+            fail(n, join(path, key), "deve essere true o false");
+        return n->as_boolean()->get();
+    }
+
+    const toml::table* table(const toml::table& t, std::string_view path,
+                             std::string_view key) const {
+        const toml::node* n = t.get(key);
+        if (!n)
+            return nullptr;
+        if (!n->is_table())
+            fail(n, join(path, key), "deve essere una tabella [" + join(path, key) + "]");
+        return n->as_table();
+    }
+
+    const std::string& source() const { return source_; }
+
+private:
+    std::string source_;
+};
+
+class LayoutReader {
+public:
+    LayoutReader(const Reader& r, Layout& layout) : r_(r), layout_(layout) {}
+
+    void read(const toml::table& root) {
+        r_.onlyKeys(root, "", {"file", "loop", "header", "record", "trailer"});
+        if (const auto* f = r_.table(root, "", "file"))
+            readFile(*f);
+        if (const auto* l = r_.table(root, "", "loop"))
+            readLoop(*l);
+        if (const auto* h = r_.table(root, "", "header"))
+            layout_.header = readRecord(*h, "header", Part::Header);
+        const auto* body = r_.table(root, "", "record");
+        if (!body)
+            r_.fail(nullptr, "record",
+                    "manca la tabella [record] con i campi del record ([[record.field]])");
+        layout_.record = readRecord(*body, "record", Part::Body);
+        if (const auto* t = r_.table(root, "", "trailer"))
+            layout_.trailer = readRecord(*t, "trailer", Part::Trailer);
+    }
+
+private:
+    void readFile(const toml::table& f) {
+        r_.onlyKeys(f, "file",
+                    {"name", "mode", "record_length", "line_end", "encoding", "separator"});
+        FileSpec& spec = layout_.file;
+        if (auto name = r_.text(f, "file", "name")) {
+            if (!plainFileName(*name))
+                r_.fail(f.get("name"), "file.name",
+                        "\"" + *name +
+                            "\" non è un semplice nome di file: niente cartelle, \"..\", \"/\", "
+                            "\"\\\" o \":\"; il file si crea nella cartella di uscita");
+            spec.name = *name;
+        }
+        if (auto mode =
+                r_.choice(f, "file", "mode", std::array{"output"sv, "append"sv, "records"sv}))
+            spec.mode = std::array{engine::OpenMode::Output, engine::OpenMode::Append,
+                                   engine::OpenMode::Random}[*mode];
+        if (auto len = r_.integer(f, "file", "record_length", 1,
+                                  static_cast<std::int64_t>(kMaxRecordChars))) {
+            if (spec.mode && *spec.mode != engine::OpenMode::Random)
+                r_.fail(f.get("record_length"), "file.record_length",
+                        "vale solo con mode = \"records\" (record a lunghezza fissa)");
+            spec.recordLength = static_cast<std::size_t>(*len);
+        }
+        if (spec.mode == engine::OpenMode::Random && !spec.recordLength)
+            r_.fail(f.get("mode"), "file.mode",
+                    "mode = \"records\" richiede record_length, la lunghezza di ogni record");
+        if (auto end = r_.choice(f, "file", "line_end", std::array{"crlf"sv, "lf"sv, "none"sv}))
+            spec.lineEnd = std::array{LineEnd::CrLf, LineEnd::Lf, LineEnd::None}[*end];
+        if (spec.mode == engine::OpenMode::Random && spec.lineEnd && *spec.lineEnd != LineEnd::None)
+            r_.fail(f.get("line_end"), "file.line_end",
+                    "i record a lunghezza fissa si susseguono senza fine riga: usare \"none\"");
+        if (auto enc = r_.choice(f, "file", "encoding", std::array{"windows-1252"sv, "utf-8"sv}))
+            spec.encoding =
+                *enc == 0 ? engine::OutputEncoding::Windows1252 : engine::OutputEncoding::Utf8;
+        if (auto sep = r_.text(f, "file", "separator")) {
+            if (sep->empty() || text::charCount(*sep) > kMaxSeparator)
+                r_.fail(f.get("separator"), "file.separator",
+                        "il separatore va da 1 a " + std::to_string(kMaxSeparator) + " caratteri");
+            spec.separator = *sep;
+        }
+    }
+
+    void readLoop(const toml::table& l) {
+        r_.onlyKeys(l, "loop", {"over", "first_variables", "skip_when_empty"});
+        if (auto over = r_.choice(l, "loop", "over", std::array{"rows"sv, "days"sv, "totals"sv}))
+            layout_.loop = std::array{Loop::Rows, Loop::Days, Loop::Totals}[*over];
+        if (const toml::node* n = l.get("first_variables")) {
+            if (layout_.loop != Loop::Days)
+                r_.fail(n, "loop.first_variables", "vale solo con over = \"days\"");
+            const toml::array* a = n->as_array();
+            if (!a)
+                r_.fail(n, "loop.first_variables", "deve essere un elenco di variabili: [51, 52]");
+            for (const auto& v : *a) {
+                if (!v.is_integer() || v.as_integer()->get() < 0 || v.as_integer()->get() > 200)
+                    r_.fail(&v, "loop.first_variables",
+                            "ogni variabile è un numero intero da 0 a 200");
+                layout_.firstVariables.push_back(static_cast<int>(v.as_integer()->get()));
+            }
+        }
+        if (auto code = r_.choice(l, "loop", "skip_when_empty", codeNames()))
+            layout_.skipEmpty = *code;
+    }
+
+    Record readRecord(const toml::table& t, std::string_view path, Part part) {
+        r_.onlyKeys(t, path, {"field"});
+        const toml::node* n = t.get("field");
+        const std::string key = std::string(path) + ".field";
+        if (!n)
+            r_.fail(&t, key, "nessun campo: ogni campo è una tabella [[" + key + "]]");
+        const toml::array* fields = n->as_array();
+        if (!fields || !fields->is_array_of_tables())
+            r_.fail(n, key, "i campi si scrivono come tabelle [[" + key + "]]");
+        if (fields->size() > kMaxFields)
+            r_.fail(n, key, "troppi campi (al massimo " + std::to_string(kMaxFields) + ")");
+        Record record;
+        std::size_t total = 0;
+        bool fixed = layout_.file.separator.empty();
+        for (std::size_t i = 0; i < fields->size(); ++i) {
+            const toml::table& f = *fields->get(i)->as_table();
+            const std::string fieldKey = key + "[" + std::to_string(i + 1) + "]";
+            record.fields.push_back(readField(f, fieldKey, part));
+            if (fixed) {
+                total += *record.fields.back().alternatives.front().format.width;
+                if (total > kMaxRecordChars)
+                    r_.fail(&f, fieldKey,
+                            "il record supera " + std::to_string(kMaxRecordChars) + " caratteri");
+            }
+        }
+        if (fixed && layout_.file.recordLength && total > *layout_.file.recordLength)
+            r_.fail(n, key,
+                    "i campi fanno " + std::to_string(total) +
+                        " caratteri, più di record_length (" +
+                        std::to_string(*layout_.file.recordLength) + ")");
+        return record;
+    }
+
+    Field readField(const toml::table& f, const std::string& key, Part part) {
+        Field field;
+        field.where = r_.where(f, key);
+        const toml::node* choose = f.get("choose");
+        if (!choose) {
+            r_.onlyKeysOf(f, key, kFieldKeys);
+            FieldFormat format = readFormat(f, key, FieldFormat{});
+            field.alternatives.push_back({{}, readValue(f, key, part), format});
+            checkWidth(field.alternatives.back(), f, key);
+            return field;
+        }
+        r_.onlyKeys(f, key, {"name", "choose", "width", "align", "pad", "cut", "prefix"});
+        const FieldFormat shared = readFormat(f, key, FieldFormat{});
+        const toml::array* choices = choose->as_array();
+        if (!choices || !choices->is_array_of_tables() || choices->empty())
+            r_.fail(choose, key + ".choose",
+                    "le alternative si scrivono come tabelle [[....field.choose]]");
+        if (part != Part::Body)
+            r_.fail(choose, key + ".choose",
+                    "un'intestazione o una coda non ha righe su cui scegliere");
+        for (std::size_t i = 0; i < choices->size(); ++i) {
+            const toml::table& c = *choices->get(i)->as_table();
+            const std::string ckey = key + ".choose[" + std::to_string(i + 1) + "]";
+            std::vector<std::string_view> keys(kFieldKeys.begin(), kFieldKeys.end());
+            keys.push_back("sign");
+            keys.push_back("variables");
+            r_.onlyKeysOf(c, ckey, keys);
+            Alternative alt{readCondition(c, ckey), readValue(c, ckey, part),
+                            readFormat(c, ckey, shared)};
+            checkWidth(alt, c, ckey);
+            if (!field.alternatives.empty() &&
+                alt.format.width != field.alternatives.front().format.width)
+                r_.fail(&c, ckey, "ogni alternativa di un campo deve avere la stessa larghezza");
+            field.alternatives.push_back(std::move(alt));
+        }
+        const Condition& last = field.alternatives.back().when;
+        if (last.sign != Condition::Sign::Any || !last.variables.empty())
+            r_.fail(&choices->back(), key + ".choose[" + std::to_string(choices->size()) + "]",
+                    "l'ultima alternativa vale in ogni altro caso: senza sign né variables");
+        return field;
+    }
+
+    static constexpr std::array<std::string_view, 16> kFieldKeys = {
+        "name",       "source",  "value",      "format",     "day",
+        "variable",   "convert", "int_digits", "dec_digits", "decimal_separator",
+        "centesimal", "width",   "align",      "pad",        "cut",
+        "prefix"};
+
+    Condition readCondition(const toml::table& c, const std::string& key) {
+        Condition cond;
+        if (auto sign = r_.choice(c, key, "sign", std::array{"negative"sv, "positive"sv}))
+            cond.sign = *sign == 0 ? Condition::Sign::Negative : Condition::Sign::Positive;
+        if (const toml::node* n = c.get("variables")) {
+            const toml::array* a = n->as_array();
+            if (!a || a->empty())
+                r_.fail(n, key + ".variables",
+                        "deve essere un elenco di variabili o di intervalli: [16, [100, 128]]");
+            for (const auto& v : *a) {
+                if (v.is_integer()) {
+                    int x = static_cast<int>(v.as_integer()->get());
+                    cond.variables.push_back({x, x});
+                    continue;
+                }
+                const toml::array* range = v.as_array();
+                if (!range || range->size() != 2 || !range->get(0)->is_integer() ||
+                    !range->get(1)->is_integer() ||
+                    range->get(0)->as_integer()->get() > range->get(1)->as_integer()->get())
+                    r_.fail(&v, key + ".variables",
+                            "ogni voce è una variabile o un intervallo [da, a] con da <= a");
+                cond.variables.push_back({static_cast<int>(range->get(0)->as_integer()->get()),
+                                          static_cast<int>(range->get(1)->as_integer()->get())});
+            }
+        }
+        return cond;
+    }
+
+    FieldValue readValue(const toml::table& f, const std::string& key, Part part) {
+        FieldValue v;
+        auto source = r_.text(f, key, "source");
+        auto constant = r_.text(f, key, "value");
+        const toml::node* at = f.get("source") ? f.get("source") : &f;
+        if (!source && !constant)
+            r_.fail(&f, key, "manca source (da dove viene il valore) o value (un testo fisso)");
+        if (!source || *source == "constant") {
+            if (!constant)
+                r_.fail(at, key + ".value", "source = \"constant\" richiede value");
+            v.source = Source::Constant;
+            v.constant = *constant;
+            refuseKeys(f, key, {"format", "day", "variable", "convert"}, "un testo fisso");
+            return v;
+        }
+        if (constant)
+            r_.fail(f.get("value"), key + ".value", "value vale solo per un testo fisso");
+        const std::string& s = *source;
+        const bool body = part == Part::Body;
+        auto needsBody = [&](std::string_view what) {
+            if (!body)
+                r_.fail(at, key + ".source",
+                        std::string(what) + " non esiste in un'intestazione o in una coda");
+        };
+        if (s.starts_with("employee.")) {
+            needsBody("un dipendente");
+            v.source = Source::Employee;
+            v.member = member(namesOf(kEmployeeFields), s.substr(9), at, key, "employee.");
+        } else if (s.starts_with("row.")) {
+            needsBody("una riga");
+            v.source = Source::Row;
+            v.member = member(namesOf(kRowFields), s.substr(4), at, key, "row.");
+        } else if (auto code = indexOf(codeNames(), s)) {
+            needsBody("un codice della variabile");
+            v.source = Source::Code;
+            v.member = *code;
+        } else if (s.starts_with("window.")) {
+            v.source = Source::Window;
+            v.member = member(kWindowSettings, s.substr(7), at, key, "window.");
+        } else if (s == "company") {
+            needsBody("l'azienda del dipendente (usare window.CodCliPaghe)");
+            v.source = Source::Company;
+        } else if (s == "date" || s == "processing_date") {
+            v.source = s == "date" ? Source::Date : Source::ProcessingDate;
+            auto token = r_.choice(f, key, "format", kDateTokens);
+            if (!token)
+                r_.fail(at, key + ".format",
+                        "una data richiede format, uno di " + listOf(kDateTokens));
+            v.dateToken = std::string(kDateTokens[*token]);
+            v.day = readDay(f, key, part, v.source == Source::Date);
+        } else if (s == "result" || s == "day_result") {
+            needsBody("un risultato");
+            v.source = s == "result" ? Source::Result : Source::DayResult;
+            if (v.source == Source::DayResult) {
+                if (layout_.loop != Loop::Days)
+                    r_.fail(at, key + ".source", "day_result vale solo con over = \"days\"");
+                auto var = r_.integer(f, key, "variable", 0, 200);
+                if (!var)
+                    r_.fail(at, key + ".variable",
+                            "day_result richiede variable, la variabile da leggere nel giorno");
+                v.variable = static_cast<int>(*var);
+            }
+            readConversion(f, key, v);
+        } else if (s == "variable") {
+            needsBody("una variabile");
+            v.source = Source::Variable;
+        } else if (s == "record_number") {
+            needsBody("un numero di record");
+            v.source = Source::RecordNumber;
+        } else if (s == "record_count") {
+            if (part != Part::Trailer)
+                r_.fail(at, key + ".source", "record_count vale solo nella coda [trailer]");
+            v.source = Source::RecordCount;
+        } else if (s == "occurrences") {
+            if (!body || layout_.loop != Loop::Totals)
+                r_.fail(at, key + ".source", "occurrences vale solo con over = \"totals\"");
+            v.source = Source::Occurrences;
+        } else {
+            r_.fail(at, key + ".source",
+                    "sorgente \"" + s + "\" sconosciuta; ammesse: employee.<campo>, row.<campo>, " +
+                        listOf(codeNames()) +
+                        ", \"company\", window.<impostazione>, \"date\", \"processing_date\", "
+                        "\"result\", \"day_result\", \"variable\", \"record_number\", "
+                        "\"record_count\", \"occurrences\", \"constant\"");
+        }
+        if (v.source != Source::Result && v.source != Source::DayResult)
+            refuseKeys(f, key,
+                       {"convert", "int_digits", "dec_digits", "decimal_separator", "centesimal"},
+                       "una sorgente che non è un risultato");
+        if (v.source != Source::Date && v.source != Source::ProcessingDate)
+            refuseKeys(f, key, {"format", "day"}, "una sorgente che non è una data");
+        if (v.source != Source::DayResult)
+            refuseKeys(f, key, {"variable"}, "una sorgente diversa da day_result");
+        return v;
+    }
+
+    template <class Names>
+    std::size_t member(const Names& names, std::string_view name, const toml::node* at,
+                       const std::string& key, std::string_view prefix) {
+        auto i = indexOf(names, name);
+        if (!i) {
+            std::vector<std::string> full;
+            for (std::string_view n : names)
+                full.push_back(std::string(prefix) + std::string(n));
+            r_.fail(at, key + ".source",
+                    "\"" + std::string(prefix) + std::string(name) +
+                        "\" sconosciuto; ammessi: " + listOf(full));
+        }
+        return *i;
+    }
+
+    DaySpec readDay(const toml::table& f, const std::string& key, Part part, bool monthDay) {
+        DaySpec day;
+        const toml::node* n = f.get("day");
+        if (!monthDay) {
+            if (n)
+                r_.fail(n, key + ".day", "la data di elaborazione ha il suo giorno");
+            return day;
+        }
+        if (!n) {
+            if (part != Part::Body || layout_.loop == Loop::Totals)
+                r_.fail(&f, key + ".day",
+                        "qui il record non ha un giorno suo: indicare day = \"first\", \"last\" "
+                        "o un numero da 1 a 31");
+            return day;
+        }
+        if (n->is_integer()) {
+            auto d = r_.integer(f, key, "day", 1, 31);
+            day.kind = DaySpec::Number;
+            day.number = static_cast<int>(*d);
+            return day;
+        }
+        auto kind = r_.choice(f, key, "day", std::array{"record"sv, "first"sv, "last"sv});
+        if (!kind)
+            r_.fail(n, key + ".day", "deve essere \"record\", \"first\", \"last\" o un numero");
+        day.kind = std::array{DaySpec::Record, DaySpec::First, DaySpec::Last}[*kind];
+        if (day.kind == DaySpec::Record && (part != Part::Body || layout_.loop == Loop::Totals))
+            r_.fail(n, key + ".day", "qui il record non ha un giorno suo");
+        return day;
+    }
+
+    void readConversion(const toml::table& f, const std::string& key, FieldValue& v) {
+        static constexpr std::array kBuiltIn{"none"sv,  "minutes"sv,       "hundredths"sv,
+                                             "count"sv, "variable_mode"sv, "totals_mode"sv};
+        auto convert = r_.text(f, key, "convert");
+        if (!convert)
+            return;
+        if (auto i = indexOf(kBuiltIn, *convert)) {
+            v.conversion =
+                std::array{Conversion::None,  Conversion::Minutes,      Conversion::Hundredths,
+                           Conversion::Count, Conversion::VariableMode, Conversion::TotalsMode}[*i];
+        } else if (indexOf(kNamedModes, *convert)) {
+            v.conversion = Conversion::NamedMode;
+            v.mode = *convert;
+        } else {
+            r_.fail(f.get("convert"), key + ".convert",
+                    "conversione \"" + *convert + "\" sconosciuta; ammesse: " + listOf(kBuiltIn) +
+                        ", " + listOf(kNamedModes));
+        }
+        const bool mode = v.conversion == Conversion::VariableMode ||
+                          v.conversion == Conversion::TotalsMode ||
+                          v.conversion == Conversion::NamedMode;
+        if (!mode) {
+            refuseKeys(f, key, {"int_digits", "dec_digits", "decimal_separator", "centesimal"},
+                       "una conversione che non è una modalità di conversione");
+            return;
+        }
+        const auto maxDigits = static_cast<std::int64_t>(kMaxDigits);
+        v.intDigits =
+            static_cast<std::size_t>(r_.integer(f, key, "int_digits", 0, maxDigits).value_or(0));
+        v.decDigits =
+            static_cast<std::size_t>(r_.integer(f, key, "dec_digits", 0, maxDigits).value_or(0));
+        if (auto sep = r_.text(f, key, "decimal_separator")) {
+            if (text::charCount(*sep) > 1)
+                r_.fail(f.get("decimal_separator"), key + ".decimal_separator",
+                        "al massimo un carattere");
+            v.decimalSeparator = *sep;
+        }
+        v.centesimal = r_.boolean(f, key, "centesimal");
+    }
+
+    FieldFormat readFormat(const toml::table& f, const std::string& key, FieldFormat format) {
+        if (auto w = r_.integer(f, key, "width", 1, static_cast<std::int64_t>(kMaxRecordChars)))
+            format.width = static_cast<std::size_t>(*w);
+        if (auto a = r_.choice(f, key, "align", std::array{"left"sv, "right"sv}))
+            format.align = *a == 0 ? Align::Left : Align::Right;
+        if (auto p = r_.choice(f, key, "pad", std::array{" "sv, "0"sv})) {
+            format.pad = *p == 0 ? ' ' : '0';
+            // Zeros fill on the left; a zero pad without alignment is right-aligned.
+            if (format.pad == '0' && !f.get("align"))
+                format.align = Align::Right;
+        }
+        if (format.pad == '0' && format.align == Align::Left)
+            r_.fail(f.get("align") ? f.get("align") : &f, key + ".align",
+                    "gli zeri riempiono a sinistra: pad = \"0\" vuole align = \"right\"");
+        if (auto c = r_.choice(f, key, "cut", std::array{"left"sv, "right"sv}))
+            format.cut = *c == 0 ? Cut::Left : Cut::Right;
+        if (auto p = r_.text(f, key, "prefix"))
+            format.prefix = *p;
+        return format;
+    }
+
+    void checkWidth(Alternative& alt, const toml::table& f, const std::string& key) {
+        FieldFormat& format = alt.format;
+        if (!format.width && alt.value.source == Source::Constant && layout_.file.separator.empty())
+            format.width = std::max<std::size_t>(text::charCount(alt.value.constant), 1);
+        // A date is as wide as its token.
+        if (!format.width && !alt.value.dateToken.empty() && layout_.file.separator.empty())
+            format.width = text::charCount(alt.value.dateToken);
+        if (!format.width && layout_.file.separator.empty())
+            r_.fail(&f, key + ".width",
+                    "in un record a campi fissi ogni campo ha una larghezza (width); per un "
+                    "file delimitato indicare file.separator");
+        if (!format.prefix.empty() &&
+            (!format.width || text::charCount(format.prefix) >= *format.width))
+            r_.fail(f.get("prefix") ? f.get("prefix") : &f, key + ".prefix",
+                    "il prefisso deve essere più corto della larghezza del campo");
+    }
+
+    void refuseKeys(const toml::table& f, const std::string& key,
+                    std::initializer_list<std::string_view> keys, std::string_view what) {
+        for (std::string_view k : keys)
+            if (const toml::node* n = f.get(k))
+                r_.fail(n, Reader::join(key, k),
+                        std::string(k) + " non vale per " + std::string(what));
+    }
+
+    const Reader& r_;
+    Layout& layout_;
+};
+
+} // namespace
+
+Layout parseLayout(std::string_view text, std::string_view source) {
+    Reader reader(source);
+    toml::table root;
+    try {
+        root = toml::parse(text, source);
+    } catch (const toml::parse_error& e) {
+        throw LayoutError(std::string(source) + ", riga " + std::to_string(e.source().begin.line) +
+                          ", colonna " + std::to_string(e.source().begin.column) +
+                          ": il testo non è TOML valido: " + std::string(e.description()));
+    }
+    Layout layout;
+    layout.source = std::string(source);
+    LayoutReader(reader, layout).read(root);
+    return layout;
+}
+
+Layout readLayout(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw LayoutError(file.string() + ": il file del tracciato non si può leggere");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (bytes.str().size() > 1'000'000)
+        throw LayoutError(file.string() + ": il file del tracciato è troppo grande");
+    return parseLayout(bytes.str(), file.string());
+}
+
+std::string layoutFileName(std::string_view program) {
+    std::string name(program);
+    for (char& c : name)
+        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos ||
+            static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    return name + ".toml";
+}
+
+std::filesystem::path layoutPath(const std::filesystem::path& home, std::string_view program) {
+    return home / std::string(kLayoutFolder) / layoutFileName(program);
+}
+
+bool plainFileName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxFileName || name == "." || name == "..")
+        return false;
+    if (name.find("..") != std::string_view::npos)
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return text::trim(name) == name;
+}
+
+const std::vector<std::string_view>& employeeFieldNames() {
+    static const auto names = namesOf(kEmployeeFields);
+    return names;
+}
+const std::vector<std::string_view>& rowFieldNames() {
+    static const auto names = namesOf(kRowFields);
+    return names;
+}
+const std::vector<std::string_view>& codeNames() {
+    static const auto names = namesOf(kCodes);
+    return names;
+}
+const std::vector<std::string_view>& windowSettingNames() {
+    static const std::vector<std::string_view> names(kWindowSettings.begin(),
+                                                     kWindowSettings.end());
+    return names;
+}
+
+} // namespace quilvarte::layouts

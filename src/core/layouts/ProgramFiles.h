@@ -1,0 +1,43 @@
+#pragma once
+// The output file that the tables give a payroll program, for a layout file that
+// does not name its own: the work-table writers' names, and the names and open
+// modes of the record-stream style.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/OutputFile.h"
+
+namespace quilvarte::engine {
+struct WriterEntry;
+}
+
+namespace quilvarte::layouts {
+
+struct ProgramFile {
+    std::string name;
+    engine::OpenMode mode = engine::OpenMode::Output;
+    std::size_t recordLength = 0; // fixed-length records
+};
+
+/// The file of `program` in the style in force: in the work-table style the name
+/// its writer creates (opened for output), in the record-stream style, or for a
+/// program the work-table tables do not list, the file and mode the stream
+/// opens. Nothing when the tables name no file.
+std::optional<ProgramFile> programFile(std::string_view program, bool workTableStyle,
+                                       std::int64_t customer, std::string_view defaultName,
+                                       bool secondPass, bool append);
+
+/// True when the program has a writer of its own in either style.
+bool hasOwnWriter(const engine::WriterEntry* entry);
+
+/// True for a program that produces nothing unless the office describes its layout:
+/// no writer of its own and not a spreadsheet.
+bool openProgram(std::string_view program);
+
+/// True for a program whose output is a spreadsheet, which this version does not produce.
+bool spreadsheetProgram(std::string_view program);
+
+} // namespace quilvarte::layouts

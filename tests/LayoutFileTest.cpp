@@ -1,0 +1,570 @@
+// Layout files: the record layout of a program without a writer, described by
+// the office in "Tracciati/<program>.toml". The Dylog and GisPaghe writers,
+// described as layout files, must give the same bytes as the built-in writers.
+
+#include "layouts/LayoutFile.h"
+#include "ConversionFixture.h"
+#include "engine/WriterRegistry.h"
+#include "layouts/ProgramFiles.h"
+#include "shell/Catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace quilvarte;
+using test::ConversionFixture;
+using test::ResultLine;
+using test::row;
+
+namespace {
+
+std::string testLayout(const std::string& name) {
+    return test::readFile(std::filesystem::path(QUILVARTE_TEST_DATA) / "layouts" / name);
+}
+
+// A program of the catalogue without a writer, whose layout file stands in for one.
+const std::string kOpenProgram = "Paghe Studio 5";
+
+void installLayout(ConversionFixture& f, const std::string& program, const std::string& text) {
+    std::filesystem::create_directories(f.home() / "Tracciati");
+    test::writeFile(layouts::layoutPath(f.home(), program), text);
+}
+
+// The built-in writer's file, then the layout's file, from the same installation.
+std::pair<std::string, std::string>
+builtInAndLayout(ConversionFixture& f, const std::string& program, const std::string& layout,
+                 const std::filesystem::path& input, const std::string& file) {
+    auto builtIn = f.convert(program, input);
+    EXPECT_EQ(builtIn.exitCode, 0) << builtIn.err;
+    const std::string expected = f.output(file);
+    std::filesystem::remove(f.exportFolder() / file);
+    installLayout(f, kOpenProgram, testLayout(layout));
+    auto byLayout = f.convert(kOpenProgram, input);
+    EXPECT_EQ(byLayout.exitCode, 0) << byLayout.err;
+    EXPECT_EQ(byLayout.out,
+              "N.Record elaborati: " + builtIn.out.substr(20, builtIn.out.find('\n') - 20) +
+                  "\nFile da consegnare per le paghe: ..." + file + "\n");
+    return {expected, f.output(file)};
+}
+
+class DylogInstallation : public ConversionFixture {
+public:
+    DylogInstallation() {
+        setCompany({"AB12", "01", false, "01234567890", "SPE", "TCK"});
+        addVariable(51, "Presenza", "", "PRE");
+        addVariable(52, "Ordinarie", "", "ORD");
+        addVariable(53, "Straordinario", "S1", "STR");
+        addVariable(60, "Ferie", "", "FER");
+        addVariable(95, "Mensa", "M1");
+        db().execute("INSERT INTO AZIENDA (AZIENDA, RAGIONE_SOCIALE, CodiceProgrammaPaghe) "
+                     "VALUES ('B', 'Ditta B', 'CP9')");
+        addAttendancePerson(1, "42", "A");
+        addAttendancePerson(2, "12345", "B");
+    }
+};
+
+ResultLine gis(int id, const std::string& name, const std::string& meccano, int variable,
+               const std::string& date, const std::string& result) {
+    ResultLine l = row(id, name, variable, date, result);
+    l.codiceMeccano = meccano;
+    return l;
+}
+
+class GisPagheInstallation : public ConversionFixture {
+public:
+    GisPagheInstallation() {
+        addVariable(52, "Ordinarie", "P52", "ORD");
+        addVariable(60, "Ferie", "F1");
+        addVariable(73, "Presenza", "", "PRS");
+        addVariable(95, "Mensa");
+        addVariable(110, "Buoni pasto", "", "BUONI");
+        addVariable(135, "Banca ore", "", "H135");
+        for (int v : {99, 100, 128, 129, 141, 142})
+            addVariable(v, "Variabile " + std::to_string(v), "", "V" + std::to_string(v));
+        db().execute("INSERT INTO AZIENDA (AZIENDA, RAGIONE_SOCIALE, CodiceProgrammaPaghe) "
+                     "VALUES ('B', 'Ditta B', 'GP77')");
+        db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, "
+                     "CODICE_MECCANOGRAFICO2, AZIENDA, PartTime) "
+                     "VALUES (1, '42', 'M2R', 'A', 0), (2, '7', '9', 'B', 0)");
+    }
+    std::filesystem::path results() {
+        auto rossi = [](int v, const std::string& date, const std::string& result) {
+            return gis(1, "Rossi Mario", "42", v, date, result);
+        };
+        return writeResults("RIS_G.TXT", {
+                                             rossi(52, "20240304", "008:30"),
+                                             rossi(73, "20240304", "009:15"),
+                                             rossi(110, "20240304", "000:03"),
+                                             rossi(60, "20240304", "008:00"),
+                                             rossi(95, "20240304", "001:00"),
+                                             rossi(135, "20240305", "001:30"),
+                                             rossi(52, "20240306", "-00:45"),
+                                             rossi(99, "20240312", "001:30"),
+                                             rossi(100, "20240312", "001:30"),
+                                             rossi(128, "20240312", "001:30"),
+                                             rossi(129, "20240312", "001:30"),
+                                             rossi(141, "20240312", "001:30"),
+                                             rossi(142, "20240312", "001:30"),
+                                             gis(2, "Bianchi Anna", "7", 52, "20240305", "007:00"),
+                                         });
+    }
+};
+
+} // namespace
+
+TEST(LayoutFile, DylogAsALayoutFileMatchesTheWriterByteForByte) {
+    DylogInstallation f;
+    auto rossi = [](int variable, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", variable, date, result);
+    };
+    auto input = f.writeResults("RIS_G.TXT", {
+                                                 rossi(53, "20240301", "001:15"),
+                                                 rossi(52, "20240301", "008:30"),
+                                                 rossi(51, "20240301", "000:45"),
+                                                 rossi(95, "20240301", "001:00"),
+                                                 rossi(60, "20240302", "-01:30"),
+                                                 rossi(52, "20240331", "170:05"),
+                                                 row(2, "Bianchi Anna", 52, "20240315", "007:00"),
+                                             });
+    auto [builtIn, byLayout] = builtInAndLayout(f, "Paghe DYLOG", "dylog.toml", input, "DYLOG.TXT");
+    EXPECT_EQ(byLayout, builtIn);
+    // The first line, worked out by hand: Bianchi's company CP9, 12345 cut to 2345, 7 h.
+    EXPECT_EQ(byLayout.substr(0, 38), "0001CP9 234515032024"
+                                      "08301800"
+                                      "ORD 0420\r\n");
+
+    // The company of the window, as typed (in full or not).
+    for (const std::string company : {"00015678", "7", "ABCDEF", "", "12345678"}) {
+        f.setCompany({company, "01", false, "01234567890", "SPE", "TCK"});
+        auto [b, l] = builtInAndLayout(f, "Paghe DYLOG", "dylog.toml", input, "DYLOG.TXT");
+        EXPECT_EQ(l, b) << "[" << company << "]";
+    }
+}
+
+TEST(LayoutFile, GisPagheAsALayoutFileMatchesTheWriterByteForByte) {
+    struct Case {
+        std::string customer, layout;
+    } cases[] = {
+        {"00100", "gispaghe.toml"},
+        // the installations that keep the employee in CodiceMeccano2 and the item
+        // in the first code have their own layout file
+        {"2681", "gispaghe-second-codes.toml"},
+        {"10079", "gispaghe-second-codes.toml"},
+    };
+    for (const auto& c : cases) {
+        GisPagheInstallation f;
+        f.setCustomer(c.customer);
+        auto [builtIn, byLayout] =
+            builtInAndLayout(f, "Paghe GisPaghe", c.layout, f.results(), "GISPAGHE.TXT");
+        EXPECT_EQ(byLayout, builtIn) << c.customer;
+        EXPECT_GE(byLayout.size(), 73u * 4) << c.customer; // 73 bytes a record
+    }
+}
+
+// A variable missing from the list is a rejected line of the import; the layout
+// writes the rest, as the built-in writer does.
+TEST(LayoutFile, AVariableMissingFromTheListIsARejectedLine) {
+    DylogInstallation f;
+    installLayout(f, kOpenProgram, testLayout("dylog.toml"));
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:30"),
+                                              row(1, "Rossi Mario", 99, "20240302", "001:00")});
+    auto run = f.convert(kOpenProgram, input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 2: campo Codice: la variabile \"099\""),
+              std::string::npos)
+        << run.err;
+    ASSERT_TRUE(f.hasOutput("DYLOG.TXT"));
+    const std::string byLayout = f.output("DYLOG.TXT");
+    run = f.convert("Paghe DYLOG", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(byLayout, f.output("DYLOG.TXT"));
+}
+
+namespace {
+
+struct TableFile {
+    std::string name;     // empty: the tables name no file, the layout must
+    std::size_t length{}; // fixed-length records, 0 for lines
+};
+
+// The file and open mode of each program without a writer, as the tables give
+// them for the program's catalogue style.
+const std::map<std::string, TableFile>& tableFiles() {
+    static const std::map<std::string, TableFile> files{
+        // work-table style: the name the writer creates, opened for output
+        {"Centro Paghe Libro Unico (orario)", {}},
+        {"Centro Paghe Libro Unico 2 (orario)", {}},
+        {"DATCO2000 Libro Unico (orario)", {}},
+        {"Libro C&L EOS", {"Export.txt"}},
+        {"Libro C&L-EOS", {"Export.txt"}},
+        {"Paghe ANTEX Libro", {"DOCUTIM.TXT"}},
+        {"Paghe ANTEX Mensile", {"PRESEN.TXT"}},
+        {"Paghe CENTRO PAGHE Calendario (Sequenziale)", {}},
+        {"Paghe CL System", {"Paghe.txt"}},
+        {"Paghe CSS_ARCPRES", {"ARCPRES.dat"}},
+        {"Paghe Consoft", {}},
+        {"Paghe DATA SERVICE", {"FMVSEP.TXT"}},
+        {"Paghe DATA SERVICE FMVORA", {"FMVORA.TXT"}},
+        {"Paghe ELMAS", {"ELMAS.TXT"}},
+        {"Paghe FMVSEP", {"FMVSEP.TXT"}},
+        {"Paghe Forza 3", {"Export.txt"}},
+        {"Paghe INFOCOM", {}},
+        {"Paghe Omnia Competenze", {}},
+        {"Paghe Omnia Giornaliero", {}},
+        {"Paghe PAYUP", {}},
+        {"Paghe Payroll UNIEMENS", {"UNIEMENS.TXT"}},
+        {"Paghe Payroll-Libro Unico PELUKI", {"PELUKI.TXT"}},
+        {"Paghe SIPAG LUL", {"PRESENZE.TXT"}},
+        {"Paghe SIPAG Mensile", {"PRESENZE.TXT"}},
+        {"Paghe SOFTLAB", {"Export.dat"}},
+        {"Paghe Studio Merlak", {"Export.txt"}},
+        {"Paghe Timbasav", {"Timbasav.txt"}},
+        {"Paghe Voci Mese Vuskel", {"VOCIMESE.TXT"}},
+        {"Paghe WinPaghe", {"CALEND.TXT"}},
+        {"Studio Centro Rap LUL (8.50.4)", {}},
+        // record-stream style: the file and mode the stream opens
+        {"Centro Paghe Presenze su paghe (trmovpro)", {"Paghe.txt"}},
+        {"Paghe A.P.System", {"20240401.TXT"}}, // "20", year and month of the first line, "01"
+        {"Paghe API Servizi (VR)", {"Paghe.txt"}},
+        {"Paghe Antex", {"PRESEN.TXT"}},
+        {"Paghe Automa", {"Paghe.txt", 958}},
+        {"Paghe CDLEuro", {"PAGHE.TXT"}},
+        {"Paghe CL System Nuovo", {"Paghe.txt"}},
+        {"Paghe CSS Ravenna", {"Traspres.dat"}},
+        {"Paghe CSS e_mens", {"ARCEMENS.DAT"}},
+        {"Paghe Computer Center (VA)", {"Movpas"}},
+        {"Paghe DO-BA", {"Paghe.txt"}},
+        {"Paghe Data System", {"PRESEN.txt"}},
+        {"Paghe Euroced", {"Paghe.txt"}},
+        {"Paghe FLTOTSEQ", {"FLTOTSEQ.DAT"}},
+        {"Paghe GERIL", {"ORE.txt"}},
+        {"Paghe Genesys/2002", {"Paghe.txt"}},
+        {"Paghe Genesys/G.I.C.", {"Paghe.txt"}},
+        {"Paghe Genesys/ServGen.", {"Paghe.txt"}},
+        {"Paghe Gepas 2000.1", {"PAGHESEC"}},
+        {"Paghe INF.OF", {"RESQSWD"}},
+        {"Paghe IPSOA", {"PAGHE.TXT"}},
+        {"Paghe ISC", {"ISCPAGHE.TXT"}},
+        {"Paghe Infoter (Brescia Service)", {"Presenze"}},
+        {"Paghe Infoter (FI)", {"Presenze"}},
+        {"Paghe Infoter New", {"Presenze"}},
+        {"Paghe Infoter Str. Gio.", {"Presenze"}},
+        {"Paghe MTSYS", {"BSPaghe."}},
+        {"Paghe Nuova Informatica", {"Paghe.txt"}},
+        {"Paghe OMNIA", {"DC000123202404.TXT"}}, // "DC", company, period of the first line
+        {"Paghe PagPartout", {"Paghe.txt"}},
+        {"Paghe Payroll-Elab.Mensile PEMINI", {"PAGHE.TXT"}},
+        {"Paghe Rewind", {"Paghe.txt"}},
+        {"Paghe SCT", {"Paghe.txt"}},
+        {"Paghe SIWEB", {"Presenze"}},
+        {"Paghe Sinfor", {"DRilevP"}},
+        {"Paghe SinforDate", {"DRilevP"}},
+        {"Paghe Sipag", {"PRESENZE.TXT"}},
+        {"Paghe Softlab", {"Export.dat"}},
+        {"Paghe Studio 5", {"Paghe.txt"}},
+        {"Paghe Studio Centro", {"PAGHE.TXT"}},
+        {"Paghe WinWay", {"SALARI.txt"}},
+        {"Paghe ZADIG", {"Paghe.txt"}},
+        {"Paghe per The Continuity C.", {"Paghe.txt"}},
+        {"Studio Centro Rap Voci Mensili (8.50.3)", {"PAGHE.TXT"}},
+    };
+    return files;
+}
+
+// Employee code in 6 zero-filled, result in 6.
+const std::string kSmallLayout = "[loop]\n"
+                                 "over = \"rows\"\n"
+                                 "[[record.field]]\n"
+                                 "source = \"employee.CodiceMeccano\"\n"
+                                 "width = 6\n"
+                                 "pad = \"0\"\n"
+                                 "[[record.field]]\n"
+                                 "source = \"result\"\n"
+                                 "width = 6\n";
+
+} // namespace
+
+TEST(LayoutFile, EveryOpenProgramWritesItsLayoutUnderTheFileOfTheTables) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52", "ORD");
+    f.addAttendancePerson(1, "42", "A");
+    ResultLine l = row(1, "Rossi Mario", 52, "20240401", "008:30");
+    // characters 57-61 of the line carry "04/24", where A.P.System reads its period
+    l.nominativo = std::string("Rossi Mario") + std::string(14, ' ') + "04/24";
+    auto input = f.writeResults("RIS_G.TXT", {l});
+
+    std::size_t open = 0;
+    const shell::Catalogue catalogue = shell::Catalogue::builtIn();
+    for (const auto& entry : catalogue.entries()) {
+        if (!layouts::openProgram(entry.name))
+            continue;
+        ++open;
+        const std::string& program = entry.name;
+        auto it = tableFiles().find(program);
+        ASSERT_NE(it, tableFiles().end()) << program << " has no writer and no expected file";
+        const TableFile& expected = it->second;
+        std::filesystem::remove_all(f.exportFolder() / "out");
+        std::filesystem::create_directories(f.exportFolder() / "out");
+        const std::vector<std::string> out{"--out", (f.exportFolder() / "out").string()};
+
+        installLayout(f, program, kSmallLayout);
+        std::string file = expected.name;
+        if (file.empty()) {
+            // Without a name of the tables, the layout must give one.
+            auto refused = f.convert(program, input, out);
+            EXPECT_EQ(refused.exitCode, 1) << program;
+            EXPECT_NE(refused.err.find("file.name"), std::string::npos) << refused.err;
+            EXPECT_TRUE(std::filesystem::is_empty(f.exportFolder() / "out")) << program;
+            installLayout(f, program, "[file]\nname = \"Layout.txt\"\n" + kSmallLayout);
+            file = "Layout.txt";
+        }
+        auto run = f.convert(program, input, out);
+        ASSERT_EQ(run.exitCode, 0) << program << "\n" << run.err;
+        EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ..." +
+                               std::string(text::right(file, 25)) + "\n")
+            << program;
+        const std::string bytes = test::readFile(f.exportFolder() / "out" / file);
+        if (expected.length)
+            EXPECT_EQ(bytes, "000042008:30" + std::string(expected.length - 12, ' ')) << program;
+        else
+            EXPECT_EQ(bytes, "000042008:30\r\n") << program;
+    }
+    EXPECT_EQ(open, tableFiles().size());
+}
+
+TEST(LayoutFile, WithoutALayoutFileTheMessageSaysWhereToPutIt) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001", "01");
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:00")});
+    auto run = f.convert("Paghe Genesys/2002", input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Nessun file prodotto"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find((f.home() / "Tracciati" / "Paghe Genesys_2002.toml").string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("docs/layouts.md"), std::string::npos) << run.err;
+}
+
+TEST(LayoutFile, AProgramWithAWriterIgnoresItsLayoutFileAndSaysSoOnce) {
+    DylogInstallation f;
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240301", "008:30")});
+    auto builtIn = f.convert("Paghe DYLOG", input);
+    ASSERT_EQ(builtIn.exitCode, 0) << builtIn.err;
+    const std::string expected = f.output("DYLOG.TXT");
+    installLayout(f, "Paghe DYLOG", "this is not a layout");
+    auto run = f.convert("Paghe DYLOG", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("DYLOG.TXT"), expected);
+    const std::string warning = "Paghe DYLOG.toml\" non è usato";
+    ASSERT_NE(run.err.find(warning), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, run.err.find(warning) + 1), std::string::npos) << run.err;
+}
+
+TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
+    struct Case {
+        std::string text, where;
+    } cases[] = {
+        {"[record\n", "riga 1, colonna"},
+        {"[[record.field]]\nsource = \"employee.Stipendio\"\nwidth = 4\n",
+         "riga 2, record.field[1].source: \"employee.Stipendio\" sconosciuto"},
+        {"[[record.field]]\nsource = \"code3\"\nwidth = 99999\n",
+         "riga 3, record.field[1].width: deve essere tra 1 e 4096"},
+        {"[[record.field]]\nsource = \"code3\"\n", "record.field[1].width"},
+        {"[file]\nname = \"../fuori.txt\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, file.name: \"../fuori.txt\" non è un semplice nome di file"},
+        {"[file]\nname = \"sub/x.txt\"\n[[record.field]]\nvalue = \"X\"\n", "file.name"},
+        {"[file]\nname = 'C:\\x.txt'\n[[record.field]]\nvalue = \"X\"\n", "file.name"},
+        {"[[record.field]]\nsource = \"row.CodiceMeccano2\"\nwidth = 4\n",
+         "\"row.CodiceMeccano2\" sconosciuto"},
+        {"[loop]\nover = \"weeks\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, loop.over: valore \"weeks\" non ammesso"},
+        {"[[record.field]]\nsource = \"date\"\nwidth = 8\n", "record.field[1].format"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"DROP TABLE\"\nwidth = 8\n",
+         "riga 3, record.field[1].convert: conversione \"DROP TABLE\" sconosciuta"},
+        {"[[record.field]]\nvalue = \"X\"\nwidht = 3\n", "riga 3, record.field[1].widht: chiave"},
+        {"[[header.field]]\nsource = \"code3\"\nwidth = 3\n[[record.field]]\nvalue = \"X\"\n",
+         "header.field[1].source"},
+        {"[file]\nmode = \"records\"\nrecord_length = 4\n[[record.field]]\nvalue = \"TOOLONG\"\n",
+         "più di record_length"},
+        {"[[record.field]]\nwidth = 1\n[[record.field.choose]]\nsign = \"negative\"\n"
+         "value = \"-\"\n",
+         "record.field[1].choose[1]: l'ultima alternativa"},
+    };
+    for (const auto& c : cases) {
+        ConversionFixture f;
+        f.addVariable(52, "Ordinarie", "P52", "ORD");
+        test::writeFile(f.exportFolder() / "Paghe.txt", "previous file\r\n");
+        installLayout(f, kOpenProgram, c.text);
+        auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:00")});
+        auto run = f.convert(kOpenProgram, input);
+        EXPECT_EQ(run.exitCode, 1) << c.text;
+        const std::string file = layouts::layoutPath(f.home(), kOpenProgram).string();
+        EXPECT_NE(run.err.find(file + ", riga "), std::string::npos) << c.text << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.where), std::string::npos) << c.text << "\n" << run.err;
+        EXPECT_EQ(f.output("Paghe.txt"), "previous file\r\n") << c.text;
+    }
+}
+
+namespace {
+
+class OptionsInstallation : public ConversionFixture {
+public:
+    OptionsInstallation() {
+        addVariable(52, "Ordinarie", "P52", "ORD");
+        addVariable(16, "Differenza", "P16", "D+", "", "", 0, "D-");
+        addVariable(60, "Ferie");
+        addAttendancePerson(1, "42", "A");
+        addAttendancePerson(2, "7", "A");
+    }
+    std::filesystem::path results() {
+        auto rossi = [](int v, const std::string& date, const std::string& result) {
+            return row(1, "Rossi Niccolò", v, date, result);
+        };
+        return writeResults("RIS_G.TXT",
+                            {rossi(52, "20240401", "008:30"), rossi(16, "20240401", "-01:15"),
+                             rossi(52, "20240402", "007:45"), rossi(60, "20240402", "008:00"),
+                             row(2, "Bianchi Anna", 52, "20240403", "006:00")});
+    }
+};
+
+} // namespace
+
+TEST(LayoutFile, ADelimitedFileWithHeaderTrailerAndACodeBySign) {
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "presenze.csv"
+line_end = "lf"
+encoding = "utf-8"
+separator = ";"
+
+[loop]
+over = "rows"
+skip_when_empty = "code3"
+
+[[header.field]]
+value = "TESTATA"
+[[header.field]]
+source = "window.CodCliPaghe"
+[[header.field]]
+source = "date"
+format = "AAAAMM"
+day = "first"
+
+[[record.field]]
+source = "record_number"
+[[record.field]]
+source = "employee.Nominativo"
+[[record.field]]
+source = "date"
+format = "GG/MM/AAAA"
+[[record.field]]
+[[record.field.choose]]
+sign = "negative"
+source = "code4"
+[[record.field.choose]]
+source = "code3"
+[[record.field]]
+source = "result"
+convert = "DaOreAOre"
+int_digits = 3
+dec_digits = 2
+decimal_separator = ","
+
+[[trailer.field]]
+value = "CODA"
+[[trailer.field]]
+source = "record_count"
+)");
+    auto run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 4\nFile da consegnare per le paghe: ...presenze.csv\n");
+    EXPECT_EQ(f.output("presenze.csv"),
+              // header: the window's company and the month
+              "TESTATA;000123;202404\n"
+              // Bianchi first (by name); variable 60 has no third code
+              "1;Bianchi Anna;03/04/2024;ORD;006,00\n"
+              "2;Rossi Niccolò;01/04/2024;ORD;008,30\n"
+              // a negative difference takes the fourth code, the quantity its magnitude
+              "3;Rossi Niccolò;01/04/2024;D-;001,15\n"
+              "4;Rossi Niccolò;02/04/2024;ORD;007,45\n"
+              "CODA;4\n");
+}
+
+TEST(LayoutFile, FixedLengthRecordsOfTheMonthsTotals) {
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "TOTALI.DAT"
+mode = "records"
+record_length = 30
+
+[loop]
+over = "totals"
+skip_when_empty = "code1"
+
+[[record.field]]
+source = "employee.CodiceFiscale"
+width = 4
+cut = "left"
+[[record.field]]
+source = "variable"
+width = 3
+pad = "0"
+[[record.field]]
+source = "result"
+width = 8
+align = "right"
+[[record.field]]
+source = "occurrences"
+width = 2
+pad = "0"
+[[record.field]]
+source = "processing_date"
+format = "AAAAMMGG"
+)");
+    auto run = f.convert(kOpenProgram, f.results(), {"--processing-date", "15/05/2024"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string tail = "20240515" + std::string(5, ' '); // 25 characters in a record of 30
+    EXPECT_EQ(f.output("TOTALI.DAT"),
+              // Bianchi: 6 h of variable 52 in one row
+              "501U052  006:0001" + tail +
+                  // Rossi in variable order: -1 h 15; 8 h 30 + 7 h 45 in two rows;
+                  // variable 60 has no first code
+                  "501U016 -001:1501" + tail + "501U052  016:1502" + tail);
+}
+
+TEST(LayoutFile, AValueHoldingTheSeparatorStopsTheRunAndSaysWhere) {
+    // A name with ";" in a ";" file would shift the fields after it.
+    OptionsInstallation f;
+    installLayout(f, kOpenProgram,
+                  "[file]\nseparator = \";\"\n[loop]\nover = \"rows\"\n"
+                  "[[record.field]]\nsource = \"employee.Nominativo\"\n"
+                  "[[record.field]]\nsource = \"result\"\n");
+    auto input = f.writeResults("RIS_G.TXT", {row(1, "Rossi; Mario", 52, "20240401", "008:30")});
+    auto run = f.convert(kOpenProgram, input);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("dipendente Rossi; Mario (badge 1), giorno 01/04/24, variabile 52: " +
+                           layouts::layoutPath(f.home(), kOpenProgram).string() +
+                           ", riga 5, record.field[1]: il valore \"Rossi; Mario\" contiene il "
+                           "separatore"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(f.hasOutput("Paghe.txt"));
+}
+
+TEST(LayoutFile, AProgramOfTheStreamTablesKeepsItsFileInTheWorkTableStyle) {
+    // An installation with mapping layouts runs every program in the work-table
+    // style; "Paghe Studio 5" is known only to the record-stream tables.
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52", "ORD");
+    f.addAttendancePerson(1, "42", "A");
+    f.db().execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (1, 'Studio 5 1')");
+    installLayout(f, kOpenProgram, kSmallLayout);
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("Paghe.txt"), "000042008:30\r\n");
+}
