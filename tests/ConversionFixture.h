@@ -118,6 +118,13 @@ public:
                      "PartTime, AccantonamentoStraordinario) VALUES (?, ?, ?, 0, 0)",
                      {std::int64_t{id}, meccano, azienda});
     }
+    /// A person whose payroll code is its identifier, with a second code.
+    void addPersonWithSecondCode(int id, const std::string& meccano2) {
+        db_->execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, "
+                     "CODICE_MECCANOGRAFICO2, PartTime, AccantonamentoStraordinario) "
+                     "VALUES (?, ?, ?, 0, 0)",
+                     {std::int64_t{id}, std::to_string(id), meccano2});
+    }
     /// Writes an exported file (Windows-1252, CR LF) in the export folder.
     std::filesystem::path writeResults(const std::string& name,
                                        const std::vector<ResultLine>& lines) {

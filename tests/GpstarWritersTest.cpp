@@ -16,10 +16,7 @@ using test::ResultLine;
 namespace {
 
 void addPerson(ConversionFixture& f, int id, const std::string& meccano2) {
-    f.db().execute("INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO, "
-                   "CODICE_MECCANOGRAFICO2, PartTime, AccantonamentoStraordinario) "
-                   "VALUES (?, ?, ?, 0, 0)",
-                   {std::int64_t{id}, std::to_string(id), meccano2});
+    f.addPersonWithSecondCode(id, meccano2);
 }
 
 using test::row;
