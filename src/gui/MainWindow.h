@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/ConversionDriver.h"
 #include "WindowInterface.h"
+#include "engine/ConversionDriver.h"
 #include "shell/Startup.h"
 
 class QAction;

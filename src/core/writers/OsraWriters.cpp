@@ -727,14 +727,10 @@ void registerOsraWriters(WriterRegistry& r) {
     // Record stream "Paghe OSRA Libro": the book after the import.
     r.entry("Paghe OSRA Libro").closingStep = writeBookAfterImport;
     // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.",
-                    "Paghe OSRA Orvendal", "Paghe OSRA Mensile"},
-                   {CodicePaghe,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    true,
-                    false,
-                    {},
-                    CodicePaghe4});
+    r.declareReads(
+        {"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.", "Paghe OSRA Orvendal",
+         "Paghe OSRA Mensile"},
+        {CodicePaghe, {EmployeeNeed{EmployeeField::CodiceMeccano}}, true, false, {}, CodicePaghe4});
     r.declareReads({"Paghe OSRA Libro"}, {CodicePaghe3 | CodicePaghe4,
                                           {EmployeeNeed{EmployeeField::CodiceMeccano},
                                            EmployeeNeed{EmployeeField::CompanyCode}},
