@@ -168,8 +168,7 @@ char februaryDayType(int day) {
 std::string bookLine(int day, const std::string& code, const std::string& hours, char whole) {
     EXPECT_EQ(code.size(), 2u);
     EXPECT_EQ(hours.size(), 4u);
-    char date[9];
-    std::snprintf(date, sizeof date, "%02d022025", day);
+    const std::string date = (day < 10 ? "0" : "") + std::to_string(day) + "022025";
     return "00001234567" + std::string("00042") + date + code + hours + whole + "T" +
            februaryDayType(day) + std::string(67, ' ') + "\r\n";
 }
