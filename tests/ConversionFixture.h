@@ -140,20 +140,17 @@ public:
         std::vector<std::string> args{"convert", "--home",  dir_.path().string(), "--program",
                                       program,   "--input", input.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::ostringstream out, err;
-        Run r;
-        r.exitCode = cli::runCli(args, out, err);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+        return runCommand(args);
     }
     /// Runs quilvarte-cli check in-process.
     Run check(const std::string& program, const std::filesystem::path& input) {
+        return runCommand({"check", "--home", dir_.path().string(), "--program", program, "--input",
+                           input.string()});
+    }
+    static Run runCommand(const std::vector<std::string>& args) {
         std::ostringstream out, err;
         Run r;
-        r.exitCode = cli::runCli({"check", "--home", dir_.path().string(), "--program", program,
-                                  "--input", input.string()},
-                                 out, err);
+        r.exitCode = cli::runCli(args, out, err);
         r.out = out.str();
         r.err = err.str();
         return r;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace quilvarte::engine {
@@ -285,16 +286,9 @@ private:
                     if (!text::trim(*c).empty() && !text::parseInteger(text::trim(*c)))
                         tally(notNumbers, variableName(ctx_, variable) + ": il codice paghe \"" +
                                               std::string(text::trim(*c)) + "\" non è un numero");
-            if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato)) {
-                try {
-                    if (OreGiornaliere(BasecalcFerie(ctx_.db(), d.IDPersona)) <= 0)
-                        tally(noHoursPerDay, variableName(ctx_, variable) +
-                                                 ": ore giornaliere 0 nei dati di calcolo");
-                } catch (const ErroreConversione&) {
-                    tally(noHoursPerDay, variableName(ctx_, variable) +
-                                             ": ore giornaliere fuori misura nei dati di calcolo");
-                }
-            }
+            if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato))
+                if (auto problem = hoursPerDayProblem(d.IDPersona))
+                    tally(noHoursPerDay, variableName(ctx_, variable) + ": " + *problem);
             if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&
                 !isHoursAndMinutes(result))
                 tally(notHours, variableName(ctx_, variable) + ": risultati che non sono ore "
@@ -307,8 +301,23 @@ private:
         addTallies(findings_, notHours, "scritti come si trovano: da controllare");
     }
 
+    // What is wrong with a person's hours per day, read once per person.
+    std::optional<std::string> hoursPerDayProblem(std::int64_t personId) {
+        auto [it, fresh] = hoursPerDay_.try_emplace(personId);
+        if (fresh) {
+            try {
+                if (OreGiornaliere(BasecalcFerie(ctx_.db(), personId)) <= 0)
+                    it->second = "ore giornaliere 0 nei dati di calcolo";
+            } catch (const ErroreConversione&) {
+                it->second = "ore giornaliere fuori misura nei dati di calcolo";
+            }
+        }
+        return it->second;
+    }
+
     ConversionContext& ctx_;
     const ImportSummary& import_;
+    std::map<std::int64_t, std::optional<std::string>> hoursPerDay_;
     const WriterEntry* entry_;
     std::vector<clsDipendente> employees_;
     std::vector<Finding> findings_;
