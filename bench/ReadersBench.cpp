@@ -30,7 +30,6 @@ db::Database& monthOfResults() {
                                     std::to_string(e), std::string("008:00"), ++n});
                     insert.run();
                 }
-        shell::createPagheReaderIndexes(d);
         tx.commit();
         return d;
     }();

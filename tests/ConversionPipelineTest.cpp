@@ -29,8 +29,31 @@ ResultLine line(int badge, int id, const std::string& name, int variable, const 
     return l;
 }
 
-std::int64_t pagheRows(ConversionFixture& f) {
-    return f.db().scalarInteger("SELECT count(*) FROM PAGHE").value_or(-1);
+// The work table lives in a scratch database of the session's connection: what
+// a conversion left there is read through the session that ran it.
+std::int64_t pagheRows(const shell::Session& session) {
+    return session.database->scalarInteger("SELECT count(*) FROM PAGHE").value_or(-1);
+}
+
+// A conversion through the engine, as the window runs it, with the session kept.
+struct KeptSession {
+    shell::StartupResult start;
+    test::RecordingInterface ui;
+    engine::ConversionOutcome outcome;
+    std::int64_t rows() const { return pagheRows(*start.session); }
+};
+
+std::unique_ptr<KeptSession> convertKeepingSession(ConversionFixture& f, const std::string& program,
+                                                   const std::vector<std::string>& files) {
+    auto run = std::make_unique<KeptSession>();
+    run->start = shell::runStartup(f.home(), "QUILVARTE80");
+    if (run->start.mustEnd)
+        throw std::runtime_error(run->start.endMessage);
+    run->ui.nextFiles.assign(files.begin(), files.end());
+    engine::ConversionRequest request;
+    request.program = program;
+    run->outcome = engine::Converte(*run->start.session, run->ui, request);
+    return run;
 }
 
 } // namespace
@@ -101,7 +124,8 @@ TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     // Regression: the caption showed the record count where a file name belongs.
     EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: \n");
     EXPECT_FALSE(f.hasOutput("Paghe.txt"));
-    EXPECT_EQ(pagheRows(f), 1);
+    // The rows are imported all the same, for the SQL console.
+    EXPECT_EQ(convertKeepingSession(f, "Paghe Sconosciuto", {input.string()})->rows(), 1);
 }
 
 TEST(ConversionPipeline, RejectedLinesAreWarningsAndTheConversionGoesOn) {
@@ -201,8 +225,13 @@ TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("non trovato"), std::string::npos) << run.err;
     // The work table holds the last run's rows: the totals.
-    EXPECT_EQ(pagheRows(f), 2);
-    EXPECT_EQ(f.db().scalarText("SELECT Risultato FROM PAGHE WHERE Codice = 52"), "160:00");
+    auto kept = convertKeepingSession(f, "Paghe OSRA Orvendal",
+                                      {(f.exportFolder() / "ris_g.txt").string()});
+    EXPECT_EQ(kept->rows(), 2);
+    EXPECT_EQ(
+        kept->start.session->database->scalarText("SELECT Risultato FROM PAGHE WHERE Codice = 52"),
+        "160:00");
+    kept.reset();
 
     std::filesystem::remove(f.exportFolder() / "RIS_T.TXT");
     run = f.convert("Paghe OSRA Orvendal", f.exportFolder() / "ris_g.txt");
@@ -210,7 +239,10 @@ TEST(ConversionPipeline, TotalsFileFollowsTheDailyFileFor23633) {
                            ") non trovato"),
               std::string::npos)
         << run.err;
-    EXPECT_EQ(pagheRows(f), 1);
+    EXPECT_EQ(
+        convertKeepingSession(f, "Paghe OSRA Orvendal", {(f.exportFolder() / "ris_g.txt").string()})
+            ->rows(),
+        1);
 
     auto other = f.writeResults("mese.txt", {line(1, 1, "Rossi Mario", 52, "20240401", "008:00")});
     run = f.convert("Paghe OSRA Orvendal", other);
@@ -243,7 +275,7 @@ TEST(ConversionPipeline, SecondMonthlyFileFor1109) {
     EXPECT_EQ(ui.fileRequests[1].title, "Converte File Paghe -- 2° FILE MENSILE");
     EXPECT_EQ(ui.fileRequests[1].initialName, "");
     EXPECT_EQ(outcome.runs.size(), 2u);
-    EXPECT_EQ(pagheRows(f), 2);
+    EXPECT_EQ(pagheRows(*start.session), 2);
 
     // Cancelling the second dialog ends the conversion after the first run.
     test::RecordingInterface cancel;
@@ -486,7 +518,7 @@ TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
         << run.err;
     EXPECT_EQ(run.err.find("Data non valida"), std::string::npos) << run.err;
     EXPECT_EQ(test::readFile(f.exportFolder() / "TRRIPA.D"), "previous month");
-    EXPECT_EQ(pagheRows(f), 0);
+    EXPECT_EQ(convertKeepingSession(f, "Paghe ZUCCHETTI", {codeList.string()})->rows(), 0);
 
     // One line of a results file among others is enough: the others are the
     // import's to judge, line by line.
@@ -494,5 +526,5 @@ TEST(ConversionPipeline, AFileThatIsNoResultsFileIsNamedAsSuch) {
     test::writeFile(mixed, test::readFile(codeList) + test::readFile(mixed));
     run = f.convert("Paghe ZUCCHETTI", mixed);
     EXPECT_EQ(run.err.find("non è un file di risultati"), std::string::npos) << run.err;
-    EXPECT_GE(pagheRows(f), 1) << run.err;
+    EXPECT_GE(convertKeepingSession(f, "Paghe ZUCCHETTI", {mixed.string()})->rows(), 1) << run.err;
 }

@@ -41,9 +41,13 @@ TEST(CaricaCodici, CreatesWhatIsMissingAndIsStableOnASecondStart) {
     createProductTables(db);
     db.execute("INSERT INTO LISTA_VARIABILI (VARIABILE, Descrizione) VALUES (52, 'Ordinarie')");
     shell::CaricaCodici(db);
-    for (const char* t : {"PAGHE", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE", "CARATTERISTICA",
+    for (const char* t : {"TRACCIATO", "MATRICE_TRACCIATO_VARIABILE", "CARATTERISTICA",
                           "MATRICE_DIPENDENTE_CARATTERISTICA", "MATRICE_TRACCIATO_CARATTERISTICA"})
         EXPECT_TRUE(db.hasTable(t)) << t;
+    // The work table lives in its scratch database, not in the attendance one.
+    EXPECT_FALSE(db.hasTable("PAGHE"));
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM lavoro.sqlite_master WHERE name = 'PAGHE'"),
+              1);
     EXPECT_EQ(fieldNames(db, "LISTA_VARIABILI"),
               (std::vector<std::string>{
                   "VARIABILE", "Descrizione", "AGGIORNA_STATISTICA", "CODICE_PAGHE",
@@ -66,6 +70,26 @@ TEST(CaricaCodici, CreatesWhatIsMissingAndIsStableOnASecondStart) {
     EXPECT_EQ(schemaText(db), before);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM TRACCIATO"), 1);
+}
+
+TEST(CaricaCodici, MovesTheWorkTableOutOfTheAttendanceDatabase) {
+    // An attendance database that an older version used: PAGHE with last month's rows.
+    Database db = Database::openInMemory();
+    createProductTables(db);
+    db.createTable(shell::pagheTable());
+    db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
+               "VALUES (1, '20240415', 52, '15/04/24', '7')");
+    db.execute("INSERT INTO LISTA_VARIABILI (VARIABILE, Descrizione) VALUES (52, 'Ordinarie')");
+    shell::CaricaCodici(db);
+    EXPECT_FALSE(db.hasTable("PAGHE"));
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
+    EXPECT_EQ(db.scalarText("SELECT Descrizione FROM LISTA_VARIABILI WHERE VARIABILE = 52"),
+              "Ordinarie");
+    // A fresh work table for the next run: the rows of this one are gone.
+    db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
+               "VALUES (2, '20240416', 52, '16/04/24', '8')");
+    shell::freshWorkTable(db);
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
 }
 
 TEST(CaricaCodici, AddsExactlyTheMissingLayoutColumns) {
@@ -187,7 +211,7 @@ TEST_F(Startup, ReturnsWhatTheWindowShows) {
     EXPECT_EQ(r.session->customerNumber, 4321);
     EXPECT_TRUE(r.session->company.centesimi);
     ASSERT_TRUE(r.session->database);
-    EXPECT_TRUE(r.session->database->hasTable("PAGHE"));
+    EXPECT_EQ(r.session->database->scalarInteger("SELECT count(*) FROM PAGHE"), 0);
 }
 
 TEST_F(Startup, SiteRulesFollowInfoAndMarkers) {

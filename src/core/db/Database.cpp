@@ -504,8 +504,10 @@ bool Database::hasField(std::string_view table, std::string_view field) const {
     return this->field(table, field).has_value();
 }
 
-void Database::createTable(const TableDef& def) {
-    std::string sql = "CREATE TABLE " + quoteIdentifier(def.name) + " (";
+void Database::createTable(const TableDef& def, std::string_view schema) {
+    std::string sql = "CREATE TABLE " +
+                      (schema.empty() ? std::string() : quoteIdentifier(schema) + ".") +
+                      quoteIdentifier(def.name) + " (";
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         if (i)
             sql += ", ";

@@ -147,7 +147,8 @@ public:
     std::vector<FieldInfo> fields(std::string_view table) const;
     std::optional<FieldInfo> field(std::string_view table, std::string_view field) const;
 
-    void createTable(const TableDef& def);
+    /// Creates the table in `schema`, an attached database, or in the main one.
+    void createTable(const TableDef& def, std::string_view schema = {});
     void addField(std::string_view table, const FieldDef& field);
     void dropTable(std::string_view name);
     void createIndex(std::string_view name, std::string_view table,

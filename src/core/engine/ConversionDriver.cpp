@@ -3,6 +3,7 @@
 #include "engine/Conversion.h"
 #include "engine/InputValidation.h"
 #include "shell/InstallationLock.h"
+#include "shell/WorkSchema.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 
@@ -113,7 +114,7 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
         return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
                       "l'aggiornamento di programma.",
                       "Informazione");
-    session.database->execute("DELETE FROM PAGHE");
+    shell::freshWorkTable(*session.database);
     if (request.program.empty())
         return refuse("Selezionare il programma paghe utilizzato.", "Attenzione");
     // A date the writers would print must be a real day: the mask alone lets 99/99/9999 by.

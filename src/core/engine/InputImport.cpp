@@ -81,7 +81,6 @@ InputImport::InputImport(ConversionContext& context, std::filesystem::path shown
     risultatiLayout_ = std::filesystem::exists(
         text::joinFolder(ctx_.session.folders.applications, kRisultatiIniMarker), ec);
     transaction_.emplace(ctx_.db());
-    shell::dropPagheReaderIndexes(ctx_.db());
     insert_.emplace(ctx_.db().prepare(
         "INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, CodiceFiscale, "
         "CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, Funzione, Livello, "
@@ -256,7 +255,6 @@ std::optional<ParsedLine> InputImport::checkedLine(std::string_view line) {
 
 ImportSummary InputImport::finish() {
     insert_.reset();
-    shell::createPagheReaderIndexes(ctx_.db());
     transaction_->commit();
     transaction_.reset();
     return summary_;

@@ -5,6 +5,7 @@
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutFile.h"
+#include "shell/WorkSchema.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::string_view kNotTransferred = "non trasferite";
 constexpr std::size_t kNamesListed = 5;
+const WriterReads kNoReads{};
 
 std::string effectOf(WhenMissing m) {
     switch (m) {
@@ -162,8 +164,7 @@ public:
             return findings_;
         employees_ = CaricaDipendenti(ctx_.db(), ctx_.expensesDate);
         employeeFindings();
-        daysOutsideTheMonth();
-        variableFindings();
+        rowFindings();
         return findings_;
     }
 
@@ -214,91 +215,126 @@ private:
         }
     }
 
-    void daysOutsideTheMonth() {
+    // One pass over the work table in its key order, an employee's rows together:
+    // the days outside the month, then the variables, judged once per employee.
+    void rowFindings() {
         const std::string monthYear(text::right(ctx_.referenceDate(), 5)); // "MM/AA"
-        auto q = ctx_.db().query("SELECT COUNT(*), COUNT(DISTINCT IDDipendente || '/' || "
-                                 "NumeroBadge) FROM PAGHE WHERE substr(Dataris, 4, 5) <> ?",
-                                 {monthYear});
-        if (!q.step() || q.integer(0) == 0)
-            return;
-        Finding f;
-        f.subject = "Giorni fuori dal mese del file (" + monthYear + ")";
-        f.lines = q.integer(0);
-        f.people = q.integer(1);
-        f.detail =
-            count(f.lines, "riga", "righe") + ", " + count(f.people, "dipendente", "dipendenti");
-        f.effect = "non trasferite dove il tracciato legge i giorni del mese";
-        findings_.push_back(std::move(f));
-    }
-
-    void variableFindings() {
         std::map<std::pair<std::int64_t, std::string>, const clsDipendente*> byRows;
         for (const auto& d : employees_)
             byRows[{d.IDDipendente, d.NumeroBadge}] = &d;
-        const WriterReads reads = entry_ ? entry_->reads : WriterReads{};
 
-        std::map<std::string, Tally> unmapped, unknown, notNumbers, noHoursPerDay, notHours;
-        auto q = ctx_.db().query(
-            "SELECT Codice, IDDipendente, NumeroBadge, Risultato, COUNT(*) FROM PAGHE "
-            "GROUP BY Codice, IDDipendente, NumeroBadge, Risultato");
+        VariableTallies tallies;
+        std::int64_t outsideLines = 0, outsidePeople = 0;
+        std::map<int, VariableLines> variables; // of the employee being read
+        std::optional<std::pair<std::int64_t, std::string>> employee;
+        bool employeeOutside = false;
+        auto closeEmployee = [&] {
+            if (!employee)
+                return;
+            outsidePeople += employeeOutside ? 1 : 0;
+            if (const auto it = byRows.find(*employee); it != byRows.end())
+                for (const auto& [variable, lines] : variables)
+                    judgeVariable(tallies, *it->second, variable, lines);
+            variables.clear();
+            employeeOutside = false;
+        };
+        auto q = ctx_.db().query("SELECT IDDipendente, NumeroBadge, Codice, Dataris, Risultato "
+                                 "FROM PAGHE ORDER BY IDDipendente, NumeroBadge");
         while (q.step()) {
-            const int variable = static_cast<int>(q.integer(0));
-            const auto it = byRows.find({q.integer(1), q.text(2)});
-            if (it == byRows.end())
-                continue;
-            const clsDipendente& d = *it->second;
-            const std::string result = q.text(3);
-            const std::int64_t lines = q.integer(4);
-            const std::string who = writers::who(d);
-            auto tally = [&](std::map<std::string, Tally>& m, const std::string& subject) {
-                Tally& t = m[subject];
-                t.lines += lines;
-                t.people.insert(who);
-            };
-
-            CurrentCodes codes;
-            try {
-                codes = ctx_.LeggiCodiciVariabile(variable, d.IDPersona);
-            } catch (const UnknownVariableError&) {
-                tally(unknown, "Variabile " + std::to_string(variable) +
-                                   " assente dalla lista delle variabili");
-                continue;
+            const std::int64_t id = q.integer(0);
+            const std::string_view badge = q.textView(1);
+            if (!employee || employee->first != id || employee->second != badge) {
+                closeEmployee();
+                employee.emplace(id, std::string(badge));
             }
-            if (reads.codes == 0)
-                continue; // the writer declares nothing to check against
-            // OSRA-style layouts read the worker code for workers.
-            const bool worker = reads.workerCodes != 0 &&
-                                text::toUpper(d.Funzione).find("OPERA") != std::string::npos;
-            const auto read = codesRead(codes, worker ? reads.workerCodes : reads.codes);
-            const bool coded = std::any_of(read.begin(), read.end(), [](const std::string* c) {
-                return !text::trim(*c).empty();
-            });
-            const bool ownPlace =
-                std::find(reads.writtenWithoutCode.begin(), reads.writtenWithoutCode.end(),
-                          variable) != reads.writtenWithoutCode.end();
-            if (!coded) {
-                if (!ownPlace)
-                    tally(unmapped, variableName(ctx_, variable));
-                continue;
+            if (text::mid(q.textView(3), 4, 5) != monthYear) {
+                ++outsideLines;
+                employeeOutside = true;
             }
-            if (reads.numericCodes)
-                for (const std::string* c : read)
-                    if (!text::trim(*c).empty() && !text::parseInteger(text::trim(*c)))
-                        tally(notNumbers, variableName(ctx_, variable) + ": il codice paghe \"" +
-                                              std::string(text::trim(*c)) + "\" non è un numero");
-            if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato))
-                if (auto problem = hoursPerDayProblem(d.IDPersona))
-                    tally(noHoursPerDay, variableName(ctx_, variable) + ": " + *problem);
-            if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&
-                !isHoursAndMinutes(result))
-                tally(notHours, variableName(ctx_, variable) + ": risultati che non sono ore "
-                                                               "\"hhh:mm\"");
+            VariableLines& v = variables[static_cast<int>(q.integer(2))];
+            ++v.lines;
+            if (!isHoursAndMinutes(q.textView(4)))
+                ++v.notHours;
         }
-        addTallies(findings_, unknown, "la conversione si ferma");
-        addTallies(findings_, unmapped, kNotTransferred);
-        addTallies(findings_, notNumbers, "variabile non scritta");
-        addTallies(findings_, noHoursPerDay, "la conversione si ferma");
-        addTallies(findings_, notHours, "scritti come si trovano: da controllare");
+        closeEmployee();
+
+        if (outsideLines > 0) {
+            Finding f;
+            f.subject = "Giorni fuori dal mese del file (" + monthYear + ")";
+            f.lines = outsideLines;
+            f.people = outsidePeople;
+            f.detail = count(f.lines, "riga", "righe") + ", " +
+                       count(f.people, "dipendente", "dipendenti");
+            f.effect = "non trasferite dove il tracciato legge i giorni del mese";
+            findings_.push_back(std::move(f));
+        }
+        addTallies(findings_, tallies.unknown, "la conversione si ferma");
+        addTallies(findings_, tallies.unmapped, kNotTransferred);
+        addTallies(findings_, tallies.notNumbers, "variabile non scritta");
+        addTallies(findings_, tallies.noHoursPerDay, "la conversione si ferma");
+        addTallies(findings_, tallies.notHours, "scritti come si trovano: da controllare");
+    }
+
+    struct VariableLines {
+        std::int64_t lines = 0;
+        std::int64_t notHours = 0; // results that are not "hhh:mm"
+    };
+    struct VariableTallies {
+        std::map<std::string, Tally> unmapped, unknown, notNumbers, noHoursPerDay, notHours;
+    };
+
+    // What the writer will make of one employee's rows of one variable.
+    void judgeVariable(VariableTallies& t, const clsDipendente& d, int variable,
+                       const VariableLines& rows) {
+        const WriterReads& reads = entry_ ? entry_->reads : kNoReads;
+        const std::string who = writers::who(d);
+        auto tally = [&](std::map<std::string, Tally>& m, const std::string& subject,
+                         std::int64_t lines) {
+            Tally& entry = m[subject];
+            entry.lines += lines;
+            entry.people.insert(who);
+        };
+
+        CurrentCodes codes;
+        try {
+            codes = ctx_.LeggiCodiciVariabile(variable, d.IDPersona);
+        } catch (const UnknownVariableError&) {
+            tally(t.unknown,
+                  "Variabile " + std::to_string(variable) + " assente dalla lista delle variabili",
+                  rows.lines);
+            return;
+        }
+        if (reads.codes == 0)
+            return; // the writer declares nothing to check against
+        // OSRA-style layouts read the worker code for workers.
+        const bool worker =
+            reads.workerCodes != 0 && text::toUpper(d.Funzione).find("OPERA") != std::string::npos;
+        const auto read = codesRead(codes, worker ? reads.workerCodes : reads.codes);
+        const bool coded = std::any_of(
+            read.begin(), read.end(), [](const std::string* c) { return !text::trim(*c).empty(); });
+        const bool ownPlace =
+            std::find(reads.writtenWithoutCode.begin(), reads.writtenWithoutCode.end(), variable) !=
+            reads.writtenWithoutCode.end();
+        if (!coded) {
+            if (!ownPlace)
+                tally(t.unmapped, variableName(ctx_, variable), rows.lines);
+            return;
+        }
+        if (reads.numericCodes)
+            for (const std::string* c : read)
+                if (!text::trim(*c).empty() && !text::parseInteger(text::trim(*c)))
+                    tally(t.notNumbers,
+                          variableName(ctx_, variable) + ": il codice paghe \"" +
+                              std::string(text::trim(*c)) + "\" non è un numero",
+                          rows.lines);
+        if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato))
+            if (auto problem = hoursPerDayProblem(d.IDPersona))
+                tally(t.noHoursPerDay, variableName(ctx_, variable) + ": " + *problem, rows.lines);
+        if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&
+            rows.notHours > 0)
+            tally(t.notHours,
+                  variableName(ctx_, variable) + ": risultati che non sono ore \"hhh:mm\"",
+                  rows.notHours);
     }
 
     // What is wrong with a person's hours per day, read once per person.
@@ -370,7 +406,7 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
     // The rows are read back from the work table: no per-record step runs.
     ctx.workTableStyle = true;
     try {
-        session.database->execute("DELETE FROM PAGHE");
+        shell::freshWorkTable(*session.database);
         outcome.import = importResultsFile(ctx, input);
         db::Transaction tx(ctx.db());
         outcome.findings = findingsOfImport(ctx, outcome.import);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "shell/WorkSchema.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 
@@ -182,6 +183,8 @@ std::string Readers::RisultatoVariabile5(std::string_view matricola) {
 }
 
 std::int64_t Readers::ContaRisultati(std::string_view badge, int variable) {
+    if (!count_)
+        shell::ensurePagheBadgeIndex(db_);
     auto& q = statement(count_, "SELECT count(*) FROM PAGHE WHERE NumeroBadge = ? AND Codice = ?");
     q.bindAll({std::string(badge), std::int64_t{variable}});
     return q.step() ? q.integer(0) : 0;

@@ -109,15 +109,29 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
     return fields;
 }
 
-void createPagheReaderIndexes(db::Database& db) {
-    // The rows are stored in key order (identifier, badge, Dataris first), so an
-    // employee's rows of a day need no index of their own; counting a badge's rows
-    // of a variable does.
-    db.createIndex("PAGHE_Badge", "PAGHE", {"NumeroBadge", "Codice"});
+void freshWorkTable(db::Database& db) {
+    const bool attached =
+        db.query("SELECT 1 FROM pragma_database_list WHERE name = ?", {std::string(kWorkSchema)})
+            .step();
+    if (attached)
+        db.execute("DETACH DATABASE lavoro");
+    // A private temporary database: SQLite keeps it in its page cache, spills it
+    // to an unnamed file that goes with the connection (or with a killed
+    // process), and never syncs it. The journal stays, in memory, so that an
+    // import that fails rolls back; a new database gives it almost nothing to hold.
+    db.execute("ATTACH DATABASE '' AS lavoro");
+    db.executeScript("PRAGMA lavoro.page_size = 65536; PRAGMA lavoro.journal_mode = MEMORY; "
+                     "PRAGMA lavoro.synchronous = OFF; PRAGMA lavoro.cache_size = -32768;");
+    db.createTable(pagheTable(), kWorkSchema);
 }
 
-void dropPagheReaderIndexes(db::Database& db) {
-    db.execute("DROP INDEX IF EXISTS \"PAGHE_Badge\"");
+void ensurePagheBadgeIndex(const db::Database& db) {
+    // The rows are stored in key order (identifier, badge, Dataris first), so an
+    // employee's rows of a day need no index of their own; a badge's rows of a
+    // variable do.
+    db.prepare("CREATE INDEX IF NOT EXISTS lavoro.\"PAGHE_Badge\" ON \"PAGHE\" "
+               "(\"NumeroBadge\", \"Codice\")")
+        .run();
 }
 
 bool ensureField(db::Database& db, std::string_view table, const FieldDef& field) {
@@ -142,21 +156,20 @@ VariableCodeCache CaricaCodici(db::Database& db) {
             if (!db.hasTable(def.name))
                 db.createTable(def);
 
+        // Older versions kept the work table in the attendance database itself.
         if (db.hasTable("PAGHE"))
             db.dropTable("PAGHE");
-        db.createTable(pagheTable());
-        createPagheReaderIndexes(db);
 
         for (const auto& f : matriceTracciatoVariabileAddedFields())
             ensureField(db, "MATRICE_TRACCIATO_VARIABILE", f);
 
-        db.execute("DELETE FROM PAGHE");
         db.execute("DELETE FROM LISTA_VARIABILI WHERE Variabile > ?", {std::int64_t{kMaxVariable}});
 
         for (const auto& f : listaVariabiliAddedFields())
             ensureField(db, "LISTA_VARIABILI", f);
         tx.commit();
     }
+    freshWorkTable(db);
     return loadVariableCodes(db);
 }
 

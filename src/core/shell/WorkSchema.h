@@ -47,11 +47,22 @@ db::TableDef pagheConfigurazioneTable();
 const std::vector<db::FieldDef>& matriceTracciatoVariabileAddedFields();
 const std::vector<db::FieldDef>& listaVariabiliAddedFields();
 
-/// The indexes of PAGHE that the readers use. The import drops them while it
-/// loads the rows and builds them again once, which is much faster than keeping
-/// them up to date row by row.
-void dropPagheReaderIndexes(db::Database& db);
-void createPagheReaderIndexes(db::Database& db);
+/// The schema of the scratch database that holds the work table PAGHE.
+inline constexpr std::string_view kWorkSchema = "lavoro";
+
+/// Gives the connection a fresh, empty PAGHE in a private scratch database of
+/// its own, attached as "lavoro" in place of the previous one. The work table is
+/// rebuilt by every conversion and nothing needs it after a crash: kept apart,
+/// its bulk load neither writes nor journals the file that holds the office's
+/// mapping, and a killed conversion cannot harm that file. SQL names the table
+/// as before ("PAGHE"), so the SQL console sees the last conversion's rows.
+/// Must run outside a transaction, with no statement on the old table open.
+void freshWorkTable(db::Database& db);
+
+/// The index of PAGHE by badge and variable, for the readers that count a
+/// badge's rows. Built on first use, once the rows are in: most programs never
+/// need it, and building it once is much faster than keeping it up to date.
+void ensurePagheBadgeIndex(const db::Database& db);
 
 /// Adds the field unless the table has it. A field that exists under another
 /// letter case is the same field to the database and is left alone.
@@ -59,7 +70,9 @@ void createPagheReaderIndexes(db::Database& db);
 bool ensureField(db::Database& db, std::string_view table, const db::FieldDef& field);
 
 /// Brings the work schema up to date and loads the variable codes: creates the
-/// mapping and characteristic tables when missing, rebuilds PAGHE empty, adds the
+/// mapping and characteristic tables when missing, gives PAGHE its scratch
+/// database (dropping the work table that older versions kept in the attendance
+/// database), adds the
 /// missing code columns, deletes variables above 200. The schema changes run in
 /// one transaction, so a failure leaves the database as it was. Throws
 /// db::DatabaseError naming what failed.
