@@ -277,3 +277,38 @@ TEST_F(Import, DrevinWritesThePreviousEmployeeAtEachBreak) {
     EXPECT_EQ(ctx.stream.count, 1);
     EXPECT_EQ(ctx.stream.buffer, padRight("M0013", 10) + padRight("Neri Ada", 40) + "052008:00");
 }
+
+TEST_F(Import, KeepsTheEmployeesOfTheRowsItStores) {
+    // Two people, one of them under two levels and interleaved with the other,
+    // a badge without identifier, and a rejected line whose person must not count.
+    Fields a, a2, b, c, bad;
+    a2.livello = "4";
+    b.badge = "00345";
+    b.nome = "Bianchi Anna";
+    b.id = "00007";
+    c.badge = "00999";
+    c.id = "00000";
+    c.nome = "Senza Identificativo";
+    bad.badge = "00777";
+    bad.id = "00077";
+    bad.data = "20240231";
+    // Repeated rows of one day and variable are refused: each goes on a day of its own.
+    std::vector<std::string> lines;
+    int day = 1;
+    for (const Fields* f : {&a, &b, &a, &a2, &c, &bad, &b}) {
+        Fields g = *f;
+        if (g.data != "20240231")
+            g.data = "202404" + padLeft(std::to_string(day++), 2, '0');
+        lines.push_back(text::utf8ToWindows1252(standardLine(g)));
+    }
+    std::string bytes;
+    for (const auto& l : lines)
+        bytes += l + "\r\n";
+    ImportSummary s = import(bytes);
+    ASSERT_EQ(s.stored, 6u);
+    ASSERT_TRUE(ctx.importedEmployees);
+    // What the import kept is what a pass over the stored rows finds.
+    EXPECT_EQ(ctx.importedEmployees->rows(), righeDipendenti(*session.database).rows());
+    EXPECT_EQ(ctx.importedEmployees->rows().size(), 4u);
+    EXPECT_EQ(ctx.importedEmployees->people(), 3);
+}

@@ -57,6 +57,18 @@ CodeLookup& ConversionContext::codeLookup() {
     return *lookup_;
 }
 
+void ConversionContext::newWorkTableRows() {
+    importedEmployees.reset();
+    dipendenti_.reset();
+}
+
+const std::vector<clsDipendente>& ConversionContext::dipendenti() {
+    if (!dipendenti_)
+        dipendenti_ = importedEmployees ? CaricaDipendenti(db(), *importedEmployees, expensesDate)
+                                        : CaricaDipendenti(db(), expensesDate);
+    return *dipendenti_;
+}
+
 Readers& ConversionContext::readers() {
     if (!readers_)
         readers_.emplace(db(), customer());
@@ -69,9 +81,11 @@ void ConversionContext::employeeProgress(std::int64_t personId) {
     lastPerson_ = personId;
     if (!employeesTotal_)
         employeesTotal_ =
-            db().scalarInteger(
-                    "SELECT count(*) FROM (SELECT DISTINCT IDDipendente, NumeroBadge FROM PAGHE)")
-                .value_or(0);
+            importedEmployees
+                ? importedEmployees->people()
+                : db().scalarInteger("SELECT count(*) FROM (SELECT DISTINCT IDDipendente, "
+                                     "NumeroBadge FROM PAGHE)")
+                      .value_or(0);
     // A legend looked up after the employees may count one more: the bar stops full.
     employeesDone_ = std::min(employeesDone_ + 1, *employeesTotal_);
     ui.progress(Stage::Writer, employeesDone_, *employeesTotal_);

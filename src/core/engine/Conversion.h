@@ -10,6 +10,7 @@
 
 #include "db/Database.h"
 #include "engine/CodeLookup.h"
+#include "engine/Employees.h"
 #include "engine/OutputFile.h"
 #include "engine/Readers.h"
 #include "engine/RecordStream.h"
@@ -51,6 +52,9 @@ struct ConversionContext {
     bool dispatchOff = false;
     std::string firstResultDate; // "GG/MM/AA" of the first stored row: the reference date
     RecordStreamState stream;
+    /// The employee columns of the rows the import stored, kept while storing
+    /// them: finding the employees needs no second pass over the work table.
+    std::optional<RigheDipendenti> importedEmployees;
     OutputFile* output = nullptr;       // record-stream output
     OutputFile* secondOutput = nullptr; // the second "Paghe Orpes" output
 
@@ -79,6 +83,12 @@ struct ConversionContext {
     /// The names of the files that the last commitOutputs() put in place.
     const std::vector<std::string>& committedOutputs() const { return committedOutputs_; }
 
+    /// The work table's rows are about to be replaced: what was loaded of them goes.
+    void newWorkTableRows();
+    /// CaricaDipendenti of this run's rows, loaded once: the pre-flight check and
+    /// the writer walk the same employees.
+    const std::vector<clsDipendente>& dipendenti();
+
     /// The code lookup and the readers of this conversion, made on first use.
     CodeLookup& codeLookup();
     Readers& readers();
@@ -102,6 +112,7 @@ private:
     std::vector<std::string> committedOutputs_;
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;
+    std::optional<std::vector<clsDipendente>> dipendenti_;
     // Writer progress: every writer looks up its codes employee after employee.
     std::optional<std::int64_t> lastPerson_;
     std::int64_t employeesDone_ = 0;

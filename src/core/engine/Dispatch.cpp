@@ -100,6 +100,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     // Each run's rows replace the previous run's: a second run of the same
     // conversion (the totals after the days) must not read the first one's rows.
     ctx.db().execute("DELETE FROM PAGHE");
+    ctx.newWorkTableRows();
     ctx.stream = RecordStreamState{};
     ctx.ordinamento = 0;
     ctx.dispatchOff = false;

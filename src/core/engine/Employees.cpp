@@ -247,46 +247,67 @@ std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese) {
     return m;
 }
 
+bool RigheDipendenti::PerColonne::operator()(const Riga& a, const Riga& b) const {
+    // Text compared byte by byte, as the database does; IDDipendente is a number.
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (i == 2) {
+            auto x = text::leadingInteger(a[i]), y = text::leadingInteger(b[i]);
+            if (x != y)
+                return x < y;
+        } else if (int c = a[i].compare(b[i]); c != 0) {
+            return c < 0;
+        }
+    }
+    return false;
+}
+
+void RigheDipendenti::add(std::string_view numeroBadge, std::string_view codiceFiscale,
+                          std::int64_t idDipendente, std::string_view codiceMeccano,
+                          std::string_view nominativo, std::string_view matricola,
+                          std::string_view codiceMeccano2, std::string_view desAzienda,
+                          std::string_view livello) {
+    const std::string id = std::to_string(idDipendente);
+    const std::array<std::string_view, 9> riga = {numeroBadge,    codiceFiscale, id,
+                                                  codiceMeccano,  nominativo,    matricola,
+                                                  codiceMeccano2, desAzienda,    livello};
+    bool uguale = !prima_;
+    for (std::size_t i = 0; uguale && i < riga.size(); ++i)
+        uguale = riga[i] == ultima_[i];
+    if (uguale)
+        return;
+    for (std::size_t i = 0; i < riga.size(); ++i)
+        ultima_[i].assign(riga[i]);
+    prima_ = false;
+    distinte_.insert(ultima_);
+}
+
+std::int64_t RigheDipendenti::people() const {
+    std::set<std::pair<std::string_view, std::string_view>> coppie;
+    for (const Riga& r : distinte_)
+        coppie.emplace(r[2], r[0]);
+    return static_cast<std::int64_t>(coppie.size());
+}
+
+RigheDipendenti righeDipendenti(const db::Database& db) {
+    RigheDipendenti righe;
+    auto q = db.query("SELECT " + std::string(kColonneDipendente) + " FROM PAGHE");
+    while (q.step())
+        righe.add(q.textView(0), q.textView(1), q.integer(2), q.textView(3), q.textView(4),
+                  q.textView(5), q.textView(6), q.textView(7), q.textView(8));
+    return righe;
+}
+
 std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_view dataSpese) {
+    return CaricaDipendenti(db, righeDipendenti(db), dataSpese);
+}
+
+std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const RigheDipendenti& righe,
+                                            std::string_view dataSpese) {
     const auto mese = MeseDelleSpese(dataSpese);
     std::vector<clsDipendente> dipendenti;
     Anagrafica anagrafica(db);
-
-    // The distinct employees of the work table, in the order of their columns
-    // (text compared byte by byte, as the database does). The rows come in key
-    // order, grouped by employee, so a row like the one before costs a comparison.
-    using Riga = std::array<std::string, 9>; // the columns of kColonneDipendente
-    struct PerColonne {
-        bool operator()(const Riga& a, const Riga& b) const {
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (i == 2) { // IDDipendente is a number
-                    auto x = text::leadingInteger(a[i]), y = text::leadingInteger(b[i]);
-                    if (x != y)
-                        return x < y;
-                } else if (int c = a[i].compare(b[i]); c != 0) {
-                    return c < 0;
-                }
-            }
-            return false;
-        }
-    };
-    std::set<Riga, PerColonne> distinte;
-    {
-        auto righe = db.query("SELECT " + std::string(kColonneDipendente) + " FROM PAGHE");
-        Riga ultima;
-        bool prima = true;
-        while (righe.step()) {
-            bool uguale = !prima;
-            for (std::size_t i = 0; uguale && i < ultima.size(); ++i)
-                uguale = righe.textView(static_cast<int>(i)) == ultima[i];
-            if (uguale)
-                continue;
-            for (std::size_t i = 0; i < ultima.size(); ++i)
-                ultima[i] = std::string(righe.textView(static_cast<int>(i)));
-            prima = false;
-            distinte.insert(ultima);
-        }
-    }
+    using Riga = RigheDipendenti::Riga;
+    const auto& distinte = righe.rows();
     if (distinte.empty())
         return dipendenti;
     auto dipendenteDaRiga = [](const Riga& r) {

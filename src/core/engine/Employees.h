@@ -4,9 +4,11 @@
 // database, and the per-person look-ups that several writers share (expense and
 // meal-ticket amounts of a month, daily base of the timetable, dismissal, names).
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,36 @@ struct MeseSpese {
 /// "__/__/____".
 std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese);
 
+/// The distinct sets of the employee columns of a work table's rows (badge,
+/// fiscal code, identifier, payroll codes, name, registration number, company,
+/// level), in the order the database sorts them: what the employees are made of.
+class RigheDipendenti {
+public:
+    using Riga = std::array<std::string, 9>; // in the order of PerColonne below
+
+    /// Adds one row's columns, texts as stored and the identifier as a number. The
+    /// rows of an employee come together: a row like the one before costs a comparison.
+    void add(std::string_view numeroBadge, std::string_view codiceFiscale,
+             std::int64_t idDipendente, std::string_view codiceMeccano, std::string_view nominativo,
+             std::string_view matricola, std::string_view codiceMeccano2,
+             std::string_view desAzienda, std::string_view livello);
+    /// The distinct identifier and badge pairs: the employees a writer walks through.
+    std::int64_t people() const;
+
+    struct PerColonne {
+        bool operator()(const Riga& a, const Riga& b) const;
+    };
+    const std::set<Riga, PerColonne>& rows() const { return distinte_; }
+
+private:
+    std::set<Riga, PerColonne> distinte_;
+    Riga ultima_;
+    bool prima_ = true;
+};
+
+/// The distinct employee columns of the rows in the work table.
+RigheDipendenti righeDipendenti(const db::Database& db);
+
 /// The employees of the work table, each once per distinct set of its PAGHE
 /// columns. When the first distinct row (in badge order) carries no person
 /// identifier the people are found by badge and the list is in badge order
@@ -72,6 +104,9 @@ std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese);
 /// A missing attendance row leaves its fields empty; a database failure (a
 /// missing table or column) throws db::DatabaseError.
 std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_view dataSpese);
+/// The same, from the employee columns that the import kept while storing the rows.
+std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const RigheDipendenti& righe,
+                                            std::string_view dataSpese);
 
 /// The employee of a badge, from the attendance database alone: the person of
 /// the badge with its payroll codes, names, fiscal code, dates, flags and

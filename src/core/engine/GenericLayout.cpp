@@ -174,7 +174,7 @@ void ScriviGenerico(ConversionContext& ctx) {
         giornoDelTesto.emplace(dayText(ctx.referenceDate(), g), g);
 
     const std::string riempimento(kRiempimento, ' ');
-    for (const auto& dipendente : CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& dipendente : ctx.dipendenti()) {
         // One read per employee, bucketed by variable and day.
         auto valori = valoriDelMese(
             ctx.readers().LeggiRigheDipendente({dipendente.IDDipendente, dipendente.NumeroBadge}),

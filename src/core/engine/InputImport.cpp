@@ -127,6 +127,8 @@ bool InputImport::storeRow(const ParsedLine& r) {
         return false;
     }
     ++summary_.stored;
+    employees_.add(r.NumeroBadge, r.CodiceFiscale, r.IDDipendente, r.CodiceMeccano, r.Nominativo,
+                   r.Matricola, r.CodiceMeccano2, r.DesAzienda, r.livello);
     return true;
 }
 
@@ -257,6 +259,8 @@ ImportSummary InputImport::finish() {
     insert_.reset();
     transaction_->commit();
     transaction_.reset();
+    ctx_.newWorkTableRows();
+    ctx_.importedEmployees = std::move(employees_);
     return summary_;
 }
 

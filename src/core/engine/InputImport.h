@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "engine/Employees.h"
 #include "engine/InputLayout.h"
 #include "engine/InputValidation.h"
 
@@ -84,6 +85,7 @@ private:
     std::optional<db::Transaction> transaction_;
     std::optional<db::Statement> insert_;
     ImportSummary summary_;
+    RigheDipendenti employees_;
     std::size_t filledLines_ = 0;  // lines that are not empty
     std::size_t resultsLines_ = 0; // lines with a variable and a date in their places
 };

@@ -162,7 +162,7 @@ public:
         rejectedLines();
         if (import_.stored == 0)
             return findings_;
-        employees_ = CaricaDipendenti(ctx_.db(), ctx_.expensesDate);
+        employees_ = &ctx_.dipendenti();
         employeeFindings();
         rowFindings();
         return findings_;
@@ -189,7 +189,7 @@ private:
         std::vector<std::string> missing;
         std::map<EmployeeField, std::vector<std::string>> empty;
         auto known = ctx_.db().prepare("SELECT 1 FROM ANAG_PRESENZE WHERE ID_PERSONA = ?");
-        for (const auto& d : employees_) {
+        for (const auto& d : *employees_) {
             known.reset();
             known.bindInteger(1, d.IDPersona);
             if (d.IDPersona == 0 || !known.step())
@@ -220,7 +220,7 @@ private:
     void rowFindings() {
         const std::string monthYear(text::right(ctx_.referenceDate(), 5)); // "MM/AA"
         std::map<std::pair<std::int64_t, std::string>, const clsDipendente*> byRows;
-        for (const auto& d : employees_)
+        for (const auto& d : *employees_)
             byRows[{d.IDDipendente, d.NumeroBadge}] = &d;
 
         VariableTallies tallies;
@@ -355,7 +355,7 @@ private:
     const ImportSummary& import_;
     std::map<std::int64_t, std::optional<std::string>> hoursPerDay_;
     const WriterEntry* entry_;
-    std::vector<clsDipendente> employees_;
+    const std::vector<clsDipendente>* employees_ = nullptr;
     std::vector<Finding> findings_;
 };
 

@@ -94,7 +94,7 @@ public:
 
         if (layout_.header)
             print(compose(*layout_.header, Item{}));
-        for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
+        for (const auto& d : ctx_.dipendenti()) {
             basecalc_.reset();
             switch (layout_.loop) {
             case Loop::Rows:

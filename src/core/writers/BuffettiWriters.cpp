@@ -102,7 +102,7 @@ void writeDatiLibroUnico(ConversionContext& ctx) {
     const auto month = engine::Date::fromText(ctx.referenceDate());
     const int lastDay = month ? engine::Date::daysInMonth(month->year, month->month) : 0;
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= lastDay; ++day) {
             out.printLine(bookLine(ctx, d, engine::FormattaData(ctx.referenceDate(), day, "AAMMGG"),

@@ -106,7 +106,7 @@ std::string dayBlock(ConversionContext& ctx, const clsDipendente& d,
 void writeCarto(ConversionContext& ctx) {
     ctx.outputFileName = std::string(kFile);
     OutputFile& out = ctx.createOutput(std::string(kFile));
-    const auto employees = engine::CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;
 

@@ -76,7 +76,7 @@ void writeDylog(ConversionContext& ctx) {
     const auto month = engine::Date::fromText(ctx.referenceDate());
     const int lastDay = month ? engine::Date::daysInMonth(month->year, month->month) : 0;
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string employee =
             companyField(companyCode(ctx, d)) + RiempiZeri(d.CodiceMeccano, 4);
         const auto days = rowsByDay(ctx, d);

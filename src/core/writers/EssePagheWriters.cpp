@@ -157,7 +157,7 @@ public:
         out_.printLine(headerRecord(noMonth
                                         ? std::string(6, ' ')
                                         : engine::FormattaData(ctx_.referenceDate(), 1, "AAAAMM")));
-        for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate))
+        for (const auto& d : ctx_.dipendenti())
             writeEmployee(d);
     }
 

@@ -87,7 +87,7 @@ void writeGisPaghe(ConversionContext& ctx) {
     OutputFile& out = ctx.createOutput(std::string(fileName));
     const bool second = secondCodes(ctx);
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string employee = RiempiZeri(companyCode(ctx, d), 13) +
                                      RiempiZeri(second ? d.CodiceMeccano2 : d.CodiceMeccano, 6);
         const auto days = rowsByDay(ctx, d);

@@ -147,7 +147,7 @@ void writeTotals(ConversionContext& ctx) {
     OutputFile& out = ctx.createOutput(std::string(totalsFile));
     const std::string period = engine::FormattaData(ctx.referenceDate(), 1, "AAAAMM");
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         // Only an employee with lines to write needs the GPSTAR code.
         const std::optional<std::string> employee = employeeField(d);
         bool toldLeftOut = false;
@@ -211,7 +211,7 @@ void writeDaily(ConversionContext& ctx) {
         std::string(text::left(engine::FormattaData(ctx.referenceDate(), 1, "AAMMGG"), 4));
 
     ItemsLeftOut leftOut(dailyFile, "quattro voci");
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::optional<std::string> employee = employeeField(d);
         if (!employee) {
             tellLeftOut(ctx, dailyFile, d);

@@ -292,7 +292,7 @@ std::string companyOf(const ConversionContext& ctx, const std::string& employeeC
 
 void writeDayRecords(ConversionContext& ctx, DayFile file) {
     const DayRules rules = dayRules(ctx, file);
-    const auto employees = engine::CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
 
     std::string name = file == DayFile::Datrileg ? "DATRILEG" : "DATRILEV";
     // One file per company at these installations: the first employee's company
@@ -476,7 +476,7 @@ public:
     }
 
     void writeAll() {
-        for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate))
+        for (const auto& d : ctx_.dipendenti())
             writeEmployee(d);
     }
 

@@ -235,7 +235,7 @@ void writeMonthlyItems(ConversionContext& ctx, OutputFile& out, const clsDipende
 void writeIpsoaBook(ConversionContext& ctx) {
     ctx.outputFileName = std::string(kFile);
     OutputFile& out = ctx.createOutput(std::string(kFile));
-    const auto employees = engine::CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;
 

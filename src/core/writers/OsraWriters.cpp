@@ -203,7 +203,7 @@ void writeExpenses(ConversionContext& ctx) {
     }
     if (!engine::MeseDelleSpese(ctx.expensesDate))
         ctx.warnConversion("RILE02.txt: manca la data delle spese, nessun importo del mese letto");
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         if (d.importospesa <= 0)
             continue;
         out.printLine(expenseRecord(ctx, d));
@@ -244,7 +244,7 @@ public:
         : ctx_(ctx), out_(out), fileName_(std::move(fileName)) {}
 
     void writeAll() {
-        const auto employees = engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate);
+        const auto& employees = ctx_.dipendenti();
         std::vector<std::string> companies;
         for (const auto& d : employees) {
             std::string c = bookCompany(ctx_, d);
@@ -648,7 +648,7 @@ void writeRstorc(ConversionContext& ctx) {
     const MonthlyRules rules = monthlyRules(ctx, "Rstorc.txt", Filling::Sum);
     std::optional<int> saturdays;
     std::set<int> unusable; // variables whose code is no number, reported once
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string function = upperTrimmed(d.Funzione);
         const std::string employee =
             employeeField(rules.secondEmployeeCode ? d.CodiceMeccano2 : d.CodiceMeccano);

@@ -165,7 +165,7 @@ public:
         if (!period)
             return; // nothing imported: no day to write
         const int lastDay = engine::Date::daysInMonth(period->year, period->month);
-        for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
+        for (const auto& d : ctx_.dipendenti()) {
             const auto days = rowsByDay(ctx_, d);
             const std::string company = companyPart(ctx_, d.CodiceProgrammaPaghe);
             base_ = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
@@ -295,7 +295,7 @@ std::optional<std::string> movementLine(const std::string& company, std::string_
 }
 
 void writeMovements(ConversionContext& ctx, OutputFile& out, const std::string& fileName) {
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string company = companyPart(ctx, d.CodiceProgrammaPaghe);
         for (const auto& row :
              ctx.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {

@@ -166,7 +166,7 @@ void writePayslipItems(ConversionContext& ctx) {
     const int lastDay = engine::Date::daysInMonth(period.year, period.month);
     const std::string saturdays = "00" + RiempiZeri(std::int64_t{saturdaysOf(period)}, 3);
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const engine::EmployeeRows who{d.IDDipendente, d.NumeroBadge};
         std::vector<clsFileInput> rows =
             ctx.readers().LeggiRigheGiorno(who, ctx.referenceDate(), 31);
@@ -226,7 +226,7 @@ void writeAttendanceBook(ConversionContext& ctx) {
     OutputFile& out = ctx.createOutput(fileName);
     const int lastDay = engine::Date::daysInMonth(period.year, period.month);
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const auto days = rowsByDay(ctx, d);
         const std::string employee = companyField(ctx, d) + RiempiZeri(d.CodiceMeccano, 5);
         const std::optional<double> base = engine::BasecalcFerie(ctx.db(), d.IDPersona);

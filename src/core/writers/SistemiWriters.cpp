@@ -108,7 +108,7 @@ public:
         auto period = engine::Date::fromText(ctx_.referenceDate());
         if (!period)
             return; // nothing imported: no day to write
-        for (const auto& d : engine::CaricaDipendenti(ctx_.db(), ctx_.expensesDate)) {
+        for (const auto& d : ctx_.dipendenti()) {
             const auto days = rowsByDay(ctx_, d);
             const std::string employee = company_ + RiempiZeri(d.CodiceMeccano, 5);
             for (int day = 1; day <= engine::Date::daysInMonth(period->year, period->month); ++day)

@@ -106,7 +106,7 @@ void writeSplRecords(ConversionContext& ctx, OutputFile& out, std::string_view f
         periodMonth ? engine::Date::daysInMonth(periodMonth->year, periodMonth->month) : 31;
     const std::string filler(recordLength - 44, ' ');
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string employee =
             companyField(ctx, d) + RiempiZeri(d.CodiceMeccano, 4) + RiempiZeri(d.CodiceFiscale, 16);
         const auto days = rowsByDay(ctx, d);

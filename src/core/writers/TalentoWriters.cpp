@@ -165,7 +165,7 @@ void writeRsg(ConversionContext& ctx) {
     const std::string emptyItem = bookItem("", "0000");
 
     ItemsLeftOut leftOut(kRsg, "la presenza e tre voci");
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string presenceCode =
             codesFor(ctx, where(kRsg, who(d), ""), kPresence, d.IDPersona).CodicePaghe3;
         const std::string employee = head(companyOf(ctx, d), d.CodiceMeccano2, d.CodiceMeccano);
@@ -238,7 +238,7 @@ void writeTps(ConversionContext& ctx) {
     OutputFile& out = ctx.createOutput(std::string(kTps));
     const int lastDay = daysOfReferenceMonth(ctx);
 
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         const std::string start = head(companyOf(ctx, d), d.CodiceMeccano2, d.CodiceMeccano) +
                                   engine::FormattaData(ctx.referenceDate(), 1, "MM");
         const auto days = rowsByDay(ctx, d);
@@ -266,7 +266,7 @@ void writeTps(ConversionContext& ctx) {
 
 std::vector<std::string> companiesOfTheEmployees(ConversionContext& ctx) {
     std::vector<std::string> companies;
-    for (const auto& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const auto& d : ctx.dipendenti()) {
         std::string company(text::trim(companyOf(ctx, d)));
         bool known = false;
         for (const auto& c : companies)

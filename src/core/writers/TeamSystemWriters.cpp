@@ -164,7 +164,7 @@ void writeOreTxt(ConversionContext& ctx) {
         RiempiZeri(ctx.company().codCliPaghe, 4) + RiempiZeri(ctx.company().filiale, 2);
     const bool voceAllineata = ctx.customer() == 10082;
 
-    for (const clsDipendente& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const clsDipendente& d : ctx.dipendenti()) {
         const std::string testa = aziendaFiliale + RiempiZeri(d.CodiceMeccano, 7);
         RighePerGiorno days = righePerGiorno(ctx, d);
         for (int day = 1; day <= 31; ++day) {
@@ -301,7 +301,7 @@ void writeRilPre(ConversionContext& ctx, RilPre v) {
     OutputFile& out = ctx.createOutput(std::string(kFile));
     bool scritto = false;
 
-    for (const clsDipendente& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const clsDipendente& d : ctx.dipendenti()) {
         std::string parte = v == RilPre::Versione6 && ctx.customer() == 480
                                 ? aziendaDipendente480(ctx, d)
                                 : aziendaDipendente(ctx, d);
@@ -437,7 +437,7 @@ void writeOrePagg(ConversionContext& ctx) {
     OutputFile& out = ctx.createOutput(std::string(kFile));
     bool scritto = false;
 
-    for (const clsDipendente& d : engine::CaricaDipendenti(ctx.db(), ctx.expensesDate)) {
+    for (const clsDipendente& d : ctx.dipendenti()) {
         std::string record = "S" + aziendaLibro(ctx, d) + "  " + RiempiZeri(d.CodiceMeccano, 9) +
                              RiempiSpazi(d.Nominativo, 70) +
                              engine::FormattaData(periodo, 1, "GGMMAA") +

@@ -489,7 +489,7 @@ void writeTrripa(ConversionContext& ctx) {
                              ? "TRRIPA01.D"
                              : "TRRIPA.D";
     OutputFile& f = ctx.createOutput(ctx.outputFileName, OpenMode::Output);
-    const auto employees = CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
         auto put = [&](const std::string& record) { f.writeRaw(record); };
@@ -599,7 +599,7 @@ void writeTrripw(ConversionContext& ctx) {
 
     line("<?xml " + attribute("version", "1.0") + attribute("encoding", "utf-8") + "?>");
     line("<Fornitura>");
-    const auto employees = CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
         for (const clsDipendente& d : employees) {
@@ -761,7 +761,7 @@ std::string quantitaMensile(int variable, std::int64_t minutes, bool centesimi) 
 // and variable with a payroll code, holding the month's total.
 void zucchettiMovrilMonthly(ConversionContext& ctx) {
     nameTheFileWritten(ctx);
-    const auto employees = CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;
     const Period period = periodOf(ctx);
@@ -782,7 +782,7 @@ void zucchettiMovrilMonthly(ConversionContext& ctx) {
 // import, the TRRIPA records of every employee as numbered 100-character records.
 void zucchettiTrripaStream(ConversionContext& ctx) {
     nameTheFileWritten(ctx);
-    const auto employees = CaricaDipendenti(ctx.db(), ctx.expensesDate);
+    const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;
     const Period period = periodOf(ctx);
