@@ -11,6 +11,8 @@
 #   RUNS=N         runs of each measure (default 3)
 #   BUILD_DIR=DIR  build folder of the Release build (default build-release)
 #   CLI=PATH       time this quilvarte-cli instead of building one
+#   WINDOW=PATH    time the first program along the window's path with this
+#                  quilvarte_window_run too (built beside the CLI when Qt is there)
 #   KEEP=DIR       keep the installations and the outputs in DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +30,11 @@ else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILVARTE_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" -j"$(nproc)" --target quilvarte-cli >/dev/null
   cli="$build/src/cli/quilvarte-cli"
+  if cmake --build "$build" -j"$(nproc)" --target quilvarte_window_run >/dev/null 2>&1; then
+    WINDOW="${WINDOW:-$build/bench/quilvarte_window_run}"
+  fi
 fi
+window="${WINDOW:-}"
 
 if [ -n "${KEEP:-}" ]; then
   work="$KEEP"
@@ -89,18 +95,29 @@ PY
       record "$p" "$(measure "$cli" convert --home "$home" --program "$p" --input "$input" \
         --out "$out" --processing-date "$processing_date")"
     done
+    if [ -n "$window" ]; then
+      p="${programs[0]}"
+      out="$work/out$employees/finestra"
+      rm -rf "$out"
+      mkdir -p "$out"
+      record finestra "$(QT_QPA_PLATFORM=offscreen measure "$window" "$home" "$p" "$input" "$out" \
+        "$processing_date")"
+    fi
   done
 
   sq=$(printf '%s\n' ${times[sqlite]} | median)
   echo
   echo "$employees dipendenti: $lines righe giornaliere ($(du -h "$input" | cut -f1)), mediana di $runs esecuzioni"
   printf '%-26s %9s %9s %12s %10s  %s\n' "" "secondi" "/sqlite3" "righe/s" "picco MB" "uscita"
-  for name in cat sqlite "${programs[@]}"; do
+  names=(cat sqlite "${programs[@]}")
+  [ -n "$window" ] && names+=(finestra)
+  for name in "${names[@]}"; do
     s=$(printf '%s\n' ${times[$name]} | median)
     kb=$(printf '%s\n' ${peaks[$name]} | sort -n | tail -n 1)
     case $name in
       cat) label="cat > /dev/null"; file="" ;;
       sqlite) label="sqlite3 .import"; file="" ;;
+      finestra) label="finestra: ${programs[0]}"; file=$(ls "$work/out$employees/finestra") ;;
       *) label="$name"; file=$(ls "$work/out$employees/$name") ;;
     esac
     detail=""
@@ -110,5 +127,10 @@ PY
     awk -v l="$label" -v s="$s" -v q="$sq" -v n="$lines" -v kb="$kb" -v d="$detail" 'BEGIN {
       printf "%-26s %9.2f %9.2f %12d %10.1f  %s\n", l, s, s / q, (s > 0 ? n / s : 0), kb / 1024, d }'
   done
+  if [ -n "$window" ]; then
+    w=$(printf '%s\n' ${times[finestra]} | median)
+    c=$(printf '%s\n' ${times[${programs[0]}]} | median)
+    awk -v w="$w" -v c="$c" 'BEGIN { printf "finestra / riga di comando: %.2f\n", w / c }'
+  fi
   unset times peaks
 done

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ public:
         : window_(window), context_(context), stopPoint_(window.takeStopPoint()) {}
 
     std::optional<std::string> chooseFile(const engine::FileRequest& request) override {
+        flush();
         return ask<std::optional<std::string>>(
             [&window = window_, request] { return window.chooseFile(request); });
     }
@@ -27,6 +29,7 @@ public:
     engine::MessageAnswer showMessage(std::string_view text, std::string_view title,
                                       engine::MessageIcon icon,
                                       engine::MessageButtons buttons) override {
+        flush();
         return ask<engine::MessageAnswer>(
             [&window = window_, text = std::string(text), title = std::string(title), icon,
              buttons] { return window.showMessage(text, title, icon, buttons); });
@@ -53,12 +56,14 @@ public:
     }
 
     void showOutput(std::string_view text) override {
+        flush();
         QMetaObject::invokeMethod(
             context_, [&window = window_, text = std::string(text)] { window.showOutput(text); },
             Qt::QueuedConnection);
     }
 
     void warn(engine::WarningKind kind, std::string_view text) override {
+        flush();
         QMetaObject::invokeMethod(
             context_,
             [&window = window_, kind, text = std::string(text)] { window.warn(kind, text); },
@@ -70,6 +75,17 @@ public:
     void processEvents() override {
         if (cancelled_)
             throw engine::ConversionCancelled{};
+        std::lock_guard lock(mutex_);
+        if (owed_)
+            postPending();
+    }
+
+    /// Sends what is still held back, so that it reaches the window before
+    /// whatever is posted next (a question, a warning, the end of the run).
+    void flush() {
+        std::lock_guard lock(mutex_);
+        if (owed_)
+            postPending(true);
     }
 
     void cancel() {
@@ -91,12 +107,25 @@ private:
         std::optional<Progress> progress;
     };
 
+    // The labels and the progress reach the window at most this often: the engine
+    // sets them line by line, and a delivery per line kept both threads busy
+    // with nothing but that.
+    static constexpr std::chrono::milliseconds kDeliveryInterval{40};
+
     // Called with mutex_ held. One delivery is on its way at a time; it takes
-    // whatever has piled up by the time it runs.
-    void postPending() {
+    // whatever has piled up by the time it runs. Within the interval of the last
+    // one, the values wait for the next call, refresh point or flush.
+    void postPending(bool now = false) {
         if (posted_)
             return;
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time - lastPost_ < kDeliveryInterval) {
+            owed_ = true;
+            return;
+        }
         posted_ = true;
+        owed_ = false;
+        lastPost_ = time;
         QMetaObject::invokeMethod(
             context_, [this] { applyPending(); }, Qt::QueuedConnection);
     }
@@ -152,6 +181,8 @@ private:
     std::atomic<bool> cancelled_ = false;
     Pending pending_;
     bool posted_ = false;
+    bool owed_ = false; // values held back by the interval
+    std::chrono::steady_clock::time_point lastPost_{};
 };
 
 ConversionRun::ConversionRun(shell::Session& session, WindowInterface& window,
@@ -178,6 +209,7 @@ void ConversionRun::start() {
         } catch (const std::exception& e) {
             result_.failure = e.what();
         }
+        port_->flush();
     });
     // Posted from the worker after its last call to the port: every label, warning
     // and answer of the run has reached the window before this does.
