@@ -411,4 +411,82 @@ TEST(InstallationLock, DiesWithItsProcess) {
     EXPECT_TRUE(std::holds_alternative<shell::InstallationLock>(after));
 }
 
+// Everything of the office's own in the attendance database: the mapping and the
+// characteristics, as text to compare.
+std::string officeData(const db::Database& db) {
+    std::string all;
+    for (const char* table : {"LISTA_VARIABILI", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE",
+                              "CARATTERISTICA", "MATRICE_TRACCIATO_CARATTERISTICA"}) {
+        auto q = db.query(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
+        while (q.step()) {
+            all += table;
+            for (int c = 0; c < q.columnCount(); ++c)
+                all += "|" + q.text(c);
+            all += "\n";
+        }
+    }
+    return all;
+}
+
+// A run killed outright (power cut, kill -9) in the middle of the import or of the
+// writer leaves the office's mapping whole, the previous payroll file in place,
+// and an installation that converts again at once.
+TEST(KilledConversion, LeavesTheMappingAndThePreviousFile) {
+    for (const engine::Stage killedIn : {engine::Stage::Import, engine::Stage::Writer}) {
+        SCOPED_TRACE(killedIn == engine::Stage::Import ? "import" : "writer");
+        ConversionFixture f;
+        f.addVariable(52, "Ordinarie", "0001");
+        f.addVariable(53, "Straordinario", "0002", "", "DaMinutiAOreLul");
+        f.db().execute("INSERT INTO TRACCIATO VALUES (3, 'Altro°1')");
+        f.db().execute("INSERT INTO MATRICE_TRACCIATO_VARIABILE (IDTracciato, IDVariabile, "
+                       "CodicePaghe) VALUES (3, 52, 'X52')");
+        std::vector<ResultLine> lines;
+        for (int person = 1; person <= 40; ++person)
+            for (int day = 1; day <= 30; ++day) {
+                ResultLine l;
+                l.badge = l.idPersona = person;
+                l.variable = day % 2 ? 52 : 53;
+                l.date = "202404" + text::padLeft(std::to_string(day), 2, '0');
+                lines.push_back(l);
+            }
+        const auto input = f.writeResults("RIS_G.TXT", lines);
+        test::writeFile(f.exportFolder() / "TRRIPA.D", "previous month");
+        const std::string before = officeData(f.db());
+        f.closeDatabase();
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed halfway through the stage: no handler, no destructor runs.
+            struct Killer : test::RecordingInterface {
+                engine::Stage stage;
+                void progress(engine::Stage s, std::int64_t done, std::int64_t total) override {
+                    if (s == stage && total > 0 && done * 2 >= total)
+                        ::raise(SIGKILL);
+                }
+            } ui;
+            ui.stage = killedIn;
+            ui.nextFiles = {input.string()};
+            auto start = shell::runStartup(f.home(), "QUILVARTE80");
+            engine::ConversionRequest request;
+            request.program = "Paghe ZUCCHETTI";
+            engine::Converte(*start.session, ui, request);
+            ::_exit(0); // the kill did not happen
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        EXPECT_EQ(test::readFile(f.exportFolder() / "TRRIPA.D"), "previous month");
+        {
+            db::Database db = db::Database::open(f.home() / "db" / "ZELTO.MDB");
+            EXPECT_EQ(db.scalarText("PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(officeData(db), before);
+        }
+        auto run = f.convert("Paghe ZUCCHETTI", input);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(test::readFile(f.exportFolder() / "TRRIPA.D"), "previous month");
+    }
+}
+
 } // namespace

@@ -88,6 +88,8 @@ public:
     const std::filesystem::path& home() const { return dir_.path(); }
     std::filesystem::path exportFolder() const { return dir_ / "export"; }
     db::Database& db() { return *db_; }
+    /// Closes the fixture's own connection (before a fork: a child must not share it).
+    void closeDatabase() { db_.reset(); }
 
     void setCustomer(const std::string& code) {
         db_->execute("UPDATE INFO SET CODICE_CLIENTE = ?", {code});
