@@ -12,7 +12,12 @@
 #include "writers/SingleProcedureWriters.h"
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace quilvarte::engine {
 namespace {
@@ -199,36 +204,17 @@ void InputImport::runRecordStep(const ParsedLine& row) {
     }
 }
 
-void InputImport::ProcessaFileInput(std::string_view line) {
-    ++summary_.lines;
-    ++ctx_.stream.lineCounter;
-    if (!blankLine(line)) {
-        ++filledLines_;
-        if (ctx_.program == "Paghe Orpes")
-            orpesEmployeeBreak(line);
-        if (auto row = checkedLine(line)) {
-            ++ctx_.ordinamento;
-            if (storeRow(*row)) {
-                if (ctx_.firstResultDate.empty())
-                    ctx_.firstResultDate = row->Dataris;
-                if (ctx_.program == "Tracciato Drevin (DOS)")
-                    drevinEmployeeBreak(*row);
-                if (!ctx_.dispatchOff)
-                    runRecordStep(*row);
-            }
-        }
-    }
-    showCount(ctx_, Label::labelMsg);
-}
-
-std::optional<ParsedLine> InputImport::checkedLine(std::string_view line) {
+LineVerdict InputImport::examineLine(std::string_view line) const {
+    LineVerdict v;
+    v.blank = blankLine(line);
+    if (v.blank)
+        return v;
     if (auto problem = controlCharacterProblem(line)) {
-        reject(*problem);
-        return std::nullopt;
+        v.rejection = *problem;
+        return v;
     }
-    std::optional<ParsedLine> row;
     try {
-        row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
+        v.row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
     } catch (const LineError& e) {
         // A line with a variable number and eight digits of date in their places is
         // a results line with a bad value, not a sign of some other kind of file.
@@ -236,23 +222,48 @@ std::optional<ParsedLine> InputImport::checkedLine(std::string_view line) {
             return !f.empty() &&
                    std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
         };
-        if (!risultatiLayout_ && allDigits(text::mid(line, 72, 3)) &&
-            allDigits(text::mid(line, 75, 8)))
-            ++resultsLines_;
-        reject(e.what());
-        return std::nullopt;
+        v.resultsLine = !risultatiLayout_ && allDigits(text::mid(line, 72, 3)) &&
+                        allDigits(text::mid(line, 75, 8));
+        v.rejection = e.what();
+        return v;
     }
-    if (hasResultsLayout(*row, risultatiLayout_))
-        ++resultsLines_;
+    v.resultsLine = hasResultsLayout(*v.row, risultatiLayout_);
     std::string_view codice = risultatiLayout_ ? text::mid(line, 51, 3) : text::mid(line, 72, 3);
-    auto problem = variableProblem(codice, row->Codice, variables_);
+    auto problem = variableProblem(codice, v.row->Codice, variables_);
     if (!problem)
-        problem = resultProblem(row->risultato, variables_.carriesHours(row->Codice));
+        problem = resultProblem(v.row->risultato, variables_.carriesHours(v.row->Codice));
     if (problem) {
-        reject(*problem);
-        return std::nullopt;
+        v.row.reset();
+        v.rejection = *problem;
     }
-    return row;
+    return v;
+}
+
+void InputImport::takeLine(std::string_view line, LineVerdict verdict) {
+    ++summary_.lines;
+    ++ctx_.stream.lineCounter;
+    if (!verdict.blank) {
+        ++filledLines_;
+        if (ctx_.program == "Paghe Orpes")
+            orpesEmployeeBreak(line);
+        if (verdict.resultsLine)
+            ++resultsLines_;
+        if (!verdict.rejection.empty()) {
+            reject(std::move(verdict.rejection));
+        } else if (verdict.row) {
+            const ParsedLine& row = *verdict.row;
+            ++ctx_.ordinamento;
+            if (storeRow(row)) {
+                if (ctx_.firstResultDate.empty())
+                    ctx_.firstResultDate = row.Dataris;
+                if (ctx_.program == "Tracciato Drevin (DOS)")
+                    drevinEmployeeBreak(row);
+                if (!ctx_.dispatchOff)
+                    runRecordStep(row);
+            }
+        }
+    }
+    showCount(ctx_, Label::labelMsg);
 }
 
 ImportSummary InputImport::finish() {
@@ -264,32 +275,124 @@ ImportSummary InputImport::finish() {
     return summary_;
 }
 
+namespace {
+
+// The reading half of the import on a thread of its own: it reads, cuts and checks
+// batches of lines while the calling thread stores the batch before, so that on
+// two cores the halves overlap. Batches arrive in file order; an error of the
+// reader arrives where its batch would have. Destroying the pipeline stops and
+// joins the thread, whatever the storing side is doing (an error, "Annulla").
+class LinePipeline {
+public:
+    struct Batch {
+        std::vector<std::string> lines;
+        std::vector<LineVerdict> verdicts;
+        std::vector<std::uintmax_t> bytesAfter; // of the file, after each line
+        std::exception_ptr error;
+    };
+
+    LinePipeline(text::LineReader& reader, const InputImport& import)
+        : reader_(reader), import_(import), thread_([this] { read(); }) {}
+    LinePipeline(const LinePipeline&) = delete;
+    LinePipeline& operator=(const LinePipeline&) = delete;
+    ~LinePipeline() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    /// The next batch in file order; nothing at the end of the file.
+    std::optional<Batch> next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty())
+            return std::nullopt;
+        Batch batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+
+private:
+    static constexpr std::size_t kLinesPerBatch = 1024;
+    static constexpr std::size_t kBatchesAhead = 4; // bounds the memory held
+
+    void read() {
+        bool more = true;
+        while (more) {
+            Batch batch;
+            try {
+                std::string line;
+                while (batch.lines.size() < kLinesPerBatch && (more = reader_.next(line))) {
+                    batch.verdicts.push_back(import_.examineLine(line));
+                    batch.bytesAfter.push_back(reader_.bytesRead());
+                    batch.lines.push_back(std::move(line));
+                }
+            } catch (...) {
+                batch.error = std::current_exception();
+                more = false;
+            }
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return ready_.size() < kBatchesAhead || stop_; });
+            if (stop_)
+                return;
+            ready_.push_back(std::move(batch));
+            changed_.notify_all();
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    text::LineReader& reader_;
+    const InputImport& import_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> ready_;
+    bool stop_ = false;
+    bool finished_ = false;
+    std::thread thread_; // last: starts once everything above is ready
+};
+
+} // namespace
+
 ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
                                 const std::filesystem::path& shownName) {
     text::LineReader reader(file);
     const std::filesystem::path& named = shownName.empty() ? file : shownName;
     InputImport import(context, named);
     const auto size = static_cast<std::int64_t>(reader.size());
+    std::uintmax_t bytesRead = 0;
     auto refresh = [&] {
-        context.ui.progress(Stage::Import, static_cast<std::int64_t>(reader.bytesRead()), size);
+        context.ui.progress(Stage::Import, static_cast<std::int64_t>(bytesRead), size);
         context.ui.processEvents();
     };
     // A refresh point every few hundred lines: often enough for the bar and for
     // "Annulla", rare enough to cost nothing beside the inserts.
     constexpr std::size_t kLinesPerRefresh = 256;
-    std::string line;
-    while (reader.next(line)) {
-        import.ProcessaFileInput(line);
-        if (reader.lineNumber() % kLinesPerRefresh == 0)
-            refresh();
+    std::size_t lines = 0;
+    {
+        LinePipeline pipeline(reader, import);
+        while (auto batch = pipeline.next()) {
+            for (std::size_t i = 0; i < batch->lines.size(); ++i) {
+                import.takeLine(batch->lines[i], std::move(batch->verdicts[i]));
+                bytesRead = batch->bytesAfter[i];
+                if (++lines % kLinesPerRefresh == 0)
+                    refresh();
+            }
+            if (batch->error)
+                std::rethrow_exception(batch->error);
+        }
     }
     refresh();
     // Nothing of such a file is stored: the import's transaction rolls back.
     if (!import.looksLikeResults())
-        throw std::runtime_error(named.string() +
-                                 " non è un file di risultati di Zelto: nessuna delle sue " +
-                                 std::to_string(reader.lineNumber()) +
-                                 " righe ha il numero di variabile e la data al loro posto");
+        throw std::runtime_error(
+            named.string() + " non è un file di risultati di Zelto: nessuna delle sue " +
+            std::to_string(lines) + " righe ha il numero di variabile e la data al loro posto");
     return import.finish();
 }
 

@@ -48,6 +48,16 @@ struct ImportSummary {
     std::vector<RejectedLine> rejected;
 };
 
+/// What the reading side of the import finds of one line before anything is
+/// stored: the cut row, or why the line is rejected. Made without the database or
+/// the conversion, so that it can run on another thread than the storing.
+struct LineVerdict {
+    bool blank = false;       // empty, or blanks only
+    bool resultsLine = false; // a variable and a date where the layout puts them
+    std::optional<ParsedLine> row;
+    std::string rejection; // why the line is not stored; empty when it is
+};
+
 /// One import run: a transaction on the attendance database and one prepared
 /// insert, committed by finish(). Dropping an unfinished import rolls it back.
 class InputImport {
@@ -60,7 +70,12 @@ public:
     ~InputImport();
 
     /// ProcessaFileInput: one line of the file, as read (not trimmed).
-    void ProcessaFileInput(std::string_view line);
+    void ProcessaFileInput(std::string_view line) { takeLine(line, examineLine(line)); }
+    /// The reading half of ProcessaFileInput: cuts and checks the line. Touches
+    /// nothing, so it may run on another thread while takeLine stores earlier lines.
+    LineVerdict examineLine(std::string_view line) const;
+    /// The storing half: takes the lines in file order with their verdicts.
+    void takeLine(std::string_view line, LineVerdict verdict);
     /// Commits the stored rows and returns what happened.
     ImportSummary finish();
     /// False when the file has lines but none with the layout of a results file.
@@ -68,8 +83,6 @@ public:
 
 private:
     void reject(std::string reason);
-    /// The line cut into its fields, or nothing when it is rejected.
-    std::optional<ParsedLine> checkedLine(std::string_view line);
     bool storeRow(const ParsedLine& row);
     void orpesEmployeeBreak(std::string_view line);
     void drevinEmployeeBreak(const ParsedLine& row);
