@@ -78,9 +78,9 @@ TEST(CommandLine, EveryVerbHasHelpDescribingEachOption) {
         for (const auto& option : verb.options) {
             const std::string line = helpLine(r.out, option);
             ASSERT_FALSE(line.empty()) << option << " missing from\n" << r.out;
-            // A description after the name column, not just the name and its type.
+            // A description in the column after the name and its type.
             ASSERT_GT(line.size(), 34u) << line;
-            EXPECT_NE(line.substr(32).find_first_not_of(' '), std::string::npos) << line;
+            EXPECT_NE(line.substr(34).find_first_not_of(' '), std::string::npos) << line;
         }
     }
 }

@@ -35,7 +35,7 @@ public:
     ItalianFormatter() {
         label("REQUIRED", "(obbligatoria)");
         label("Positionals", "Argomenti");
-        column_width(32);
+        column_width(34);
     }
 
     std::string make_usage(const CLI::App* app, std::string name) const override {
@@ -49,7 +49,8 @@ public:
         }
         bool optional = false;
         for (const CLI::Option* o : app->get_options()) {
-            if (o == app->get_help_ptr() || o == app->get_version_ptr())
+            if (o == app->get_help_ptr() || o == app->get_help_all_ptr() ||
+                o == app->get_version_ptr())
                 continue;
             if (o->get_positional())
                 line += " " + o->get_name();
@@ -61,6 +62,36 @@ public:
         if (optional)
             line += " [OPZIONI]";
         return line + "\n";
+    }
+
+    // A blank line after the description: help2man, which makes the manual
+    // page, reads paragraphs.
+    std::string make_description(const CLI::App* app) const override {
+        const std::string text = CLI::Formatter::make_description(app);
+        return text.empty() ? text : text + "\n";
+    }
+
+    // --help-all (and the manual page made from it) shows every verb and
+    // operation with its usage and options, under a heading of its own.
+    std::string make_expanded(const CLI::App* sub) const override {
+        std::string path = sub->get_name();
+        for (const CLI::App* p = sub->get_parent(); p; p = p->get_parent())
+            path = p->get_name() + " " + path;
+        std::string text = sub->get_name() + ":\n" + make_description(sub) + make_usage(sub, path) +
+                           make_positionals(sub) + make_groups(sub, CLI::AppFormatMode::Sub) +
+                           make_subcommands(sub, CLI::AppFormatMode::All);
+        while (text.ends_with("\n"))
+            text.pop_back();
+        text = CLI::detail::find_and_replace(text, "\n", "\n  ");
+        return CLI::detail::find_and_replace(text, "\n  \n", "\n\n") + "\n";
+    }
+
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        std::string text = CLI::Formatter::make_subcommands(app, mode);
+        // The heading of the expanded verbs stands alone ("\nComandi:\n").
+        if (mode == CLI::AppFormatMode::All && text.size() > 1)
+            text.insert(text.find('\n', 1), "\n");
+        return text;
     }
 
     // Every argument is required: saying so on each would be noise.
@@ -78,6 +109,7 @@ public:
 void configure(CLI::App& commandLine) {
     commandLine.formatter(std::make_shared<ItalianFormatter>());
     commandLine.set_help_flag("-h,--help", "Mostra questo aiuto ed esce");
+    commandLine.set_help_all_flag("--help-all", "Mostra l'aiuto di ogni comando ed esce");
     commandLine.set_version_flag("--version", versionText(),
                                  "Mostra la versione e l'edizione ed esce");
     commandLine.require_subcommand(1);
@@ -179,6 +211,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kExitOk;
     } catch (const CLI::CallForHelp&) {
         out << commandLine.help();
+        return kExitOk;
+    } catch (const CLI::CallForAllHelp&) {
+        out << commandLine.help("", CLI::AppFormatMode::All);
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         const auto path = chosen(commandLine);
