@@ -54,11 +54,15 @@ if [ "$manual" = ON ]; then
 fi
 if [ -n "$window" ]; then
   [ -x "$root/usr/bin/$window" ] || fail "usr/bin/$window missing"
-  desktop="$root/usr/share/applications/$window.desktop"
-  grep -qx "Exec=$window" "$desktop" || fail "$desktop does not start $window"
-  grep -qx "Icon=quilvarte" "$desktop" || fail "$desktop names no icon"
   [ -s "$root/usr/share/icons/hicolor/scalable/apps/quilvarte.svg" ] || fail "no icon"
-  QT_QPA_PLATFORM=offscreen "$root/usr/bin/$window" --version 2>/dev/null | grep -q "$edition" ||
-    fail "$window --version"
+  # The same window under every edition's name, each with its menu entry: the
+  # edition is the name it is started by.
+  for name in quilvarte60 quilvarte70 quilvarte80; do
+    desktop="$root/usr/share/applications/$name.desktop"
+    grep -qx "Exec=$name" "$desktop" || fail "$desktop does not start $name"
+    grep -qx "Icon=quilvarte" "$desktop" || fail "$desktop names no icon"
+    QT_QPA_PLATFORM=offscreen "$root/usr/bin/$name" --version 2>/dev/null |
+      grep -q "edizione ${name^^}" || fail "$name --version"
+  done
 fi
 echo "package ok"
