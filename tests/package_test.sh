@@ -64,5 +64,11 @@ if [ -n "$window" ]; then
     QT_QPA_PLATFORM=offscreen "$root/usr/bin/$name" --version 2>/dev/null |
       grep -q "edizione ${name^^}" || fail "$name --version"
   done
+  # Started from usr/bin without --home, the window takes the user's folder and
+  # makes it; it then stays on its start-up message until stopped.
+  HOME="$scratch/user" XDG_DATA_HOME="" QT_QPA_PLATFORM=offscreen \
+    timeout 3 "$root/usr/bin/$window" >/dev/null 2>&1 || true
+  [ -d "$scratch/user/.local/share/quilvarte" ] ||
+    fail "the installed window made no ~/.local/share/quilvarte"
 fi
 echo "package ok"
