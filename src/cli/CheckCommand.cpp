@@ -6,6 +6,8 @@
 #include "engine/PreflightCheck.h"
 #include "shell/Startup.h"
 
+#include <CLI/CLI.hpp>
+
 #include <ostream>
 
 namespace quilvarte::cli {
@@ -13,17 +15,19 @@ namespace {
 
 class CheckCommand : public Command {
 public:
-    std::string_view name() const override { return "check"; }
-    std::string_view usage() const override {
-        return "check --home DIR --program NAME --input FILE [same options as convert]";
+    CLI::App* declare(CLI::App& commandLine) override {
+        CLI::App* command = commandLine.add_subcommand(
+            "check", "Importa il file dei risultati come convert, non scrive il file per le paghe "
+                     "ed elenca quello che non vi arriverebbe (uscita 3 se c'è qualcosa da dire)");
+        declareConversionOptions(*command, options_);
+        return command;
     }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args, kConversionOptions, {"show-output"});
+    int run(std::ostream& out, std::ostream& err) override {
+        const ConversionOptions& a = options_;
         const engine::ConversionRequest request = conversionRequestFrom(a);
 
-        shell::StartupResult start =
-            shell::runStartup(*a.value("home"), a.valueOr("edition", shell::builtEdition()));
+        shell::StartupResult start = shell::runStartup(a.home, a.edition);
         for (const auto& p : start.problems)
             err << p << "\n";
         if (start.mustEnd) {
@@ -32,8 +36,7 @@ public:
         }
         // The findings name the rejected lines: the port need say nothing.
         engine::SilentInterface ui;
-        const engine::CheckOutcome outcome =
-            engine::Verifica(*start.session, ui, request, *a.value("input"));
+        const engine::CheckOutcome outcome = engine::Verifica(*start.session, ui, request, a.input);
         if (outcome.status != engine::ConversionStatus::Completed) {
             err << shell::kApplicationTitle << ": Verifica non eseguita: " << outcome.reason
                 << "\n";
@@ -43,6 +46,9 @@ public:
             out << f.text() << "\n";
         return outcome.findings.empty() ? kExitOk : kExitFindings;
     }
+
+private:
+    ConversionOptions options_;
 };
 
 } // namespace

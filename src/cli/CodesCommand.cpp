@@ -6,9 +6,12 @@
 
 #include "cli/Command.h"
 #include "mapping/CodeOperations.h"
+#include "shell/Installation.h"
 #include "shell/Startup.h"
 #include "text/Numbers.h"
 #include "text/TextFile.h"
+
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <ostream>
@@ -16,55 +19,64 @@
 namespace quilvarte::cli {
 namespace {
 
-std::int32_t layoutArgument(const std::string& text) {
+std::string layoutCheck(const std::string& text) {
     auto n = text::parseInteger(text);
     if (!n || *n < 0 || *n > 2147483647)
-        throw UsageError("LAYOUT vuole il numero di un tracciato (0 per i codici di base), non \"" +
-                         text + "\"");
-    return static_cast<std::int32_t>(*n);
+        return "vuole il numero di un tracciato (0 per i codici di base), non \"" + text + "\"";
+    return {};
 }
 
+// What the operation was told.
+struct CodesOptions {
+    std::string layout;
+    std::string home;
+    std::string edition;
+    std::optional<std::string> file;
+    bool csv = false;
+    bool yes = false;
+};
+
 // The file of --file: a bare name or relative path goes in the export folder.
-std::filesystem::path codeFile(const shell::Session& s, const Arguments& a,
+std::filesystem::path codeFile(const shell::Session& s, const CodesOptions& o,
                                std::string_view extension) {
-    auto name = a.value("file");
-    if (!name)
+    if (!o.file)
         return mapping::codeFilePath(s.folders.exportFolder, mapping::kVariableListTable,
                                      extension);
-    std::filesystem::path p(*name);
+    std::filesystem::path p(*o.file);
     if (p.is_absolute())
         return p;
-    return text::joinFolder(s.folders.exportFolder, *name);
+    return text::joinFolder(s.folders.exportFolder, *o.file);
 }
 
 class CodesCommand : public Command {
 public:
-    std::string_view name() const override { return "codes"; }
-    std::string_view usage() const override {
-        return "codes export|import|clear|align LAYOUT --home DIR [--file NAME] [--csv] [--yes] "
-               "[--edition NAME]";
+    CLI::App* declare(CLI::App& commandLine) override {
+        codes_ = commandLine.add_subcommand(
+            "codes", "Le operazioni d'insieme dell'editor dei codici paghe su un'installazione");
+        codes_->require_subcommand(1);
+        CLI::App* exportCommand =
+            operation("export", "Scrive i codici di base nel file a celle di 50 caratteri "
+                                "(con --csv un file separato da punto e virgola)");
+        fileOption(*exportCommand, "Il file da scrivere");
+        exportCommand->add_flag("--csv", options_.csv, "Un file separato da punto e virgola");
+        CLI::App* importCommand =
+            operation("import", "Rilegge i codici di base dal file a celle (il file è "
+                                "controllato per intero prima di cambiare qualcosa)");
+        fileOption(*importCommand, "Il file da leggere");
+        operation("clear", "Svuota i codici paghe 1, 2, 3 e 4 di tutte le variabili")
+            ->add_flag("--yes", options_.yes, "Conferma lo svuotamento");
+        operation("align", "Riempie il tracciato LAYOUT (maggiore di 0) con i codici di base");
+        return codes_;
     }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args, {"home", "file", "edition"}, {"csv", "yes"});
-        const auto& p = a.positionals();
-        if (p.empty())
-            throw UsageError("manca l'operazione: export, import, clear o align");
-        const std::string& verb = p[0];
-        if (verb != "export" && verb != "import" && verb != "clear" && verb != "align")
-            throw UsageError("operazione sconosciuta: " + verb +
-                             " (export, import, clear o align)");
-        if (p.size() < 2)
-            throw UsageError("manca LAYOUT, il numero del tracciato (0 per i codici di base)");
-        if (p.size() > 2)
-            throw UsageError("argomento inatteso: " + p[2]);
-        std::int32_t layout = layoutArgument(p[1]);
-        if (!a.value("home"))
-            throw UsageError("manca --home");
+    int run(std::ostream& out, std::ostream& err) override {
+        const CodesOptions& a = options_;
+        const std::string verb = codes_->get_subcommands().front()->get_name();
+        // The check of LAYOUT has let only a number through.
+        const auto layout = static_cast<std::int32_t>(*text::parseInteger(a.layout));
         checkOptions(verb, layout, a);
 
-        shell::StartupResult start =
-            shell::runStartup(*a.value("home"), a.valueOr("edition", shell::builtEdition()));
+        shell::StartupResult start = shell::runStartup(a.home, a.edition);
         for (const auto& problem : start.problems)
             err << problem << "\n";
         if (start.mustEnd) {
@@ -80,7 +92,7 @@ public:
 
         // A refusal reaches runCli, which prints it and exits 1.
         if (verb == "export") {
-            if (a.flag("csv")) {
+            if (a.csv) {
                 auto file = codeFile(s, a, ".csv");
                 std::size_t rows = mapping::exportCodeCsv(db, mapping::kVariableListTable, file);
                 out << "Esportate " << rows << " variabili in " << file.string() << "\n";
@@ -107,7 +119,34 @@ public:
     }
 
 private:
-    static void checkOptions(const std::string& verb, std::int32_t layout, const Arguments& a) {
+    // Each operation takes the layout and the installation; the window's edition
+    // is the built one unless told.
+    CLI::App* operation(const char* name, const char* description) {
+        CLI::App* op = codes_->add_subcommand(name, description);
+        op->group("Operazioni");
+        op->add_option("LAYOUT", options_.layout,
+                       "il numero del tracciato, 0 per i codici di base della lista variabili")
+            ->required()
+            ->check(layoutCheck);
+        op->add_option("--home", options_.home, "La cartella dell'installazione")
+            ->type_name("DIR")
+            ->required();
+        options_.edition = shell::builtEdition();
+        op->add_option("--edition", options_.edition,
+                       "L'edizione con cui confrontare la versione dell'archivio (predefinita: " +
+                           shell::builtEdition() + ")")
+            ->type_name("NOME");
+        return op;
+    }
+
+    void fileOption(CLI::App& op, const std::string& what) {
+        op.add_option("--file", options_.file,
+                      what + ": un nome senza cartella va nella cartella d'esportazione "
+                             "(predefinito LISTA_VARIABILI.txt)")
+            ->type_name("NOME");
+    }
+
+    static void checkOptions(const std::string& verb, std::int32_t layout, const CodesOptions& a) {
         if (verb == "align") {
             if (layout == 0)
                 throw UsageError("align copia i codici di base in un tracciato: indicare il "
@@ -116,18 +155,15 @@ private:
             throw UsageError(verb + " lavora sui codici di base: LAYOUT deve essere 0 (un "
                                     "tracciato prende i codici di base con codes align LAYOUT)");
         }
-        if (a.flag("csv") && verb != "export")
-            throw UsageError("--csv vale solo per export");
-        if (a.value("file") && verb != "export" && verb != "import")
-            throw UsageError("--file vale solo per export e import");
-        if (a.value("file") && a.value("file")->empty())
+        if (a.file && a.file->empty())
             throw UsageError("--file vuole il nome di un file");
-        if (verb == "clear" && !a.flag("yes"))
+        if (verb == "clear" && !a.yes)
             throw UsageError("clear azzera i codici paghe 1, 2, 3 e 4 di tutte le variabili: "
                              "confermare con --yes");
-        if (a.flag("yes") && verb != "clear")
-            throw UsageError("--yes vale solo per clear");
     }
+
+    CodesOptions options_;
+    CLI::App* codes_ = nullptr;
 };
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include "cli/Command.h"
 #include "engine/ConversionDriver.h"
+#include "shell/Installation.h"
 #include "shell/Startup.h"
 #include "text/Numbers.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <deque>
@@ -62,49 +65,82 @@ private:
     std::map<engine::Label, std::string> labels_;
 };
 
-std::string dateOption(const Arguments& a, const std::string& name) {
-    auto v = a.value(name);
-    if (!v)
-        return "__/__/____";
-    // The shape only; whether it is a real day is the conversion's check, which the
-    // window's dates pass through too.
+// The shape only; whether it is a real day is the conversion's check, which the
+// window's dates pass through too.
+std::string dateShape(const std::string& v) {
     auto digits = [&](std::size_t from, std::size_t n) {
         for (std::size_t i = from; i < from + n; ++i)
-            if ((*v)[i] < '0' || (*v)[i] > '9')
+            if (v[i] < '0' || v[i] > '9')
                 return false;
         return true;
     };
-    if (v->size() != 10 || (*v)[2] != '/' || (*v)[5] != '/' || !digits(0, 2) || !digits(3, 2) ||
+    if (v.size() != 10 || v[2] != '/' || v[5] != '/' || !digits(0, 2) || !digits(3, 2) ||
         !digits(6, 4))
-        throw UsageError("--" + name + " vuole una data GG/MM/AAAA, non \"" + *v + "\"");
-    return *v;
+        return "vuole una data GG/MM/AAAA, non \"" + v + "\"";
+    return {};
 }
 
 } // namespace
 
-const std::set<std::string> kConversionOptions{
-    "home",          "program",     "input",     "out",    "second-input", "processing-date",
-    "expenses-date", "ticket-from", "ticket-to", "edition"};
+void declareConversionOptions(CLI::App& command, ConversionOptions& o) {
+    command
+        .add_option("--home", o.home,
+                    "La cartella dell'installazione, con \"Configurazione.ini\" e "
+                    "\"CodAzienda.txt\"")
+        ->type_name("DIR")
+        ->required();
+    command
+        .add_option("--program", o.program,
+                    "Il programma paghe, come lo scrive il catalogo (quilvarte-cli programs)")
+        ->type_name("NOME")
+        ->required();
+    command
+        .add_option("--input", o.input,
+                    "Il file dei risultati esportato da Zelto (_G.TXT o _T.TXT)")
+        ->type_name("FILE")
+        ->required();
+    command
+        .add_option("--out", o.out,
+                    "La cartella in cui scrivere il file per le paghe (altrimenti quella "
+                    "d'esportazione di \"Configurazione.ini\")")
+        ->type_name("DIR");
+    command
+        .add_option("--second-input", o.secondInput,
+                    "Il secondo file da convertire, per le installazioni che lo chiedono")
+        ->type_name("FILE");
+    const std::pair<const char*, std::string*> dates[] = {{"--processing-date", &o.processingDate},
+                                                          {"--expenses-date", &o.expensesDate},
+                                                          {"--ticket-from", &o.ticketFrom},
+                                                          {"--ticket-to", &o.ticketTo}};
+    const char* descriptions[] = {"La data di elaborazione del cedolino",
+                                  "La data delle note spese", "Il primo giorno dei ticket",
+                                  "L'ultimo giorno dei ticket"};
+    for (std::size_t i = 0; i < std::size(dates); ++i)
+        command.add_option(dates[i].first, *dates[i].second, descriptions[i])
+            ->type_name("GG/MM/AAAA")
+            ->check(dateShape);
+    command.add_flag("--show-output", o.showOutput,
+                     "Mostra il file scritto, come \"Visualizza file\" della finestra");
+    o.edition = shell::builtEdition();
+    command
+        .add_option("--edition", o.edition,
+                    "L'edizione con cui confrontare la versione dell'archivio (predefinita: " +
+                        shell::builtEdition() + ")")
+        ->type_name("NOME");
+}
 
-engine::ConversionRequest conversionRequestFrom(const Arguments& a) {
-    if (!a.positionals().empty())
-        throw UsageError("argomento inatteso: " + a.positionals().front());
-    for (const char* required : {"home", "program", "input"})
-        if (!a.value(required))
-            throw UsageError(std::string("manca --") + required);
-    const std::string input = *a.value("input");
+engine::ConversionRequest conversionRequestFrom(const ConversionOptions& o) {
     // The window's dialog never returns these: they would convert nothing.
-    if (input.empty() || input.ends_with("*.*"))
-        throw UsageError("--input vuole il file esportato da convertire, non \"" + input + "\"");
+    if (o.input.empty() || o.input.ends_with("*.*"))
+        throw UsageError("--input vuole il file esportato da convertire, non \"" + o.input + "\"");
     engine::ConversionRequest request;
-    request.program = *a.value("program");
-    request.processingDate = dateOption(a, "processing-date");
-    request.expensesDate = dateOption(a, "expenses-date");
-    request.ticketFrom = dateOption(a, "ticket-from");
-    request.ticketTo = dateOption(a, "ticket-to");
-    request.showOutput = a.flag("show-output");
-    if (auto o = a.value("out"))
-        request.outputFolder = *o;
+    request.program = o.program;
+    request.processingDate = o.processingDate;
+    request.expensesDate = o.expensesDate;
+    request.ticketFrom = o.ticketFrom;
+    request.ticketTo = o.ticketTo;
+    request.showOutput = o.showOutput;
+    request.outputFolder = o.out;
     return request;
 }
 
@@ -112,22 +148,21 @@ namespace {
 
 class ConvertCommand : public Command {
 public:
-    std::string_view name() const override { return "convert"; }
-    std::string_view usage() const override {
-        return "convert --home DIR --program NAME --input FILE [--out DIR] "
-               "[--second-input FILE] [--processing-date GG/MM/AAAA] "
-               "[--expenses-date GG/MM/AAAA] [--ticket-from GG/MM/AAAA] "
-               "[--ticket-to GG/MM/AAAA] [--show-output] [--edition NAME]";
+    CLI::App* declare(CLI::App& commandLine) override {
+        CLI::App* command = commandLine.add_subcommand(
+            "convert", "Converte un file dei risultati per un programma paghe, come \"Converte\" "
+                       "della finestra");
+        declareConversionOptions(*command, options_);
+        return command;
     }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args, kConversionOptions, {"show-output"});
+    int run(std::ostream& out, std::ostream& err) override {
+        const ConversionOptions& a = options_;
         engine::ConversionRequest request = conversionRequestFrom(a);
         // What will not reach the file is told on stderr; the conversion goes on.
         request.preflight = engine::Preflight::Warn;
 
-        shell::StartupResult start =
-            shell::runStartup(*a.value("home"), a.valueOr("edition", shell::builtEdition()));
+        shell::StartupResult start = shell::runStartup(a.home, a.edition);
         if (!start.databaseReport.empty())
             err << start.databaseReport << "\n";
         for (const auto& p : start.problems)
@@ -145,8 +180,7 @@ public:
         if (!request.program.empty() &&
             std::find(names.begin(), names.end(), request.program) == names.end())
             throw UsageError("programma paghe sconosciuto: \"" + request.program +
-                             "\" (l'elenco: quilvarte-cli programs --home " + *a.value("home") +
-                             ")");
+                             "\" (l'elenco: quilvarte-cli programs --home " + a.home + ")");
         // The operator's company settings go into every record: never guessed.
         const auto settings = start.session->companySettingsPath();
         std::error_code ec;
@@ -157,9 +191,9 @@ public:
             return kExitFailure;
         }
 
-        std::deque<std::string> files{*a.value("input")};
-        if (auto second = a.value("second-input"))
-            files.push_back(*second);
+        std::deque<std::string> files{a.input};
+        if (a.secondInput)
+            files.push_back(*a.secondInput);
         CommandLineInterface ui(std::move(files), out, err);
         engine::ConversionOutcome outcome = engine::Converte(*start.session, ui, request);
         if (outcome.status != engine::ConversionStatus::Completed)
@@ -172,6 +206,9 @@ public:
             << "File da consegnare per le paghe: " << ui.label(engine::Label::labelMsg) << "\n";
         return kExitOk;
     }
+
+private:
+    ConversionOptions options_;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "shell/Settings.h"
 #include "text/TextFile.h"
 
+#include <CLI/CLI.hpp>
+
 #include <ostream>
 
 namespace quilvarte::cli {
@@ -57,23 +59,35 @@ int status(const std::filesystem::path& archive, std::ostream& out) {
 
 class DbCommand : public Command {
 public:
-    std::string_view name() const override { return "db"; }
-    std::string_view usage() const override { return "db sync|status --home DIR"; }
-
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream&) override {
-        Arguments a(args, {"home"});
-        if (a.positionals().size() != 1)
-            throw UsageError("indicare sync oppure status");
-        auto home = a.value("home");
-        if (!home)
-            throw UsageError("manca --home");
-        const std::string& verb = a.positionals().front();
-        if (verb == "sync")
-            return sync(archiveOf(*home), out);
-        if (verb == "status")
-            return status(archiveOf(*home), out);
-        throw UsageError("operazione sconosciuta: " + verb);
+    CLI::App* declare(CLI::App& commandLine) override {
+        db_ = commandLine.add_subcommand(
+            "db", "L'archivio presenze di un'installazione e la copia di un archivio Access");
+        db_->require_subcommand(1);
+        operation("sync", "Copia ora l'archivio Access nella sua copia (anche se non è cambiato) "
+                          "e dice le righe di ogni tabella");
+        operation("status", "Dice quale archivio, in che formato, dov'è la copia, quando è stata "
+                            "fatta e se l'archivio è cambiato da allora");
+        return db_;
     }
+
+    int run(std::ostream& out, std::ostream&) override {
+        const auto archive = archiveOf(home_);
+        if (db_->get_subcommands().front()->get_name() == "sync")
+            return sync(archive, out);
+        return status(archive, out);
+    }
+
+private:
+    void operation(const char* name, const char* description) {
+        CLI::App* op = db_->add_subcommand(name, description);
+        op->group("Operazioni");
+        op->add_option("--home", home_, "La cartella dell'installazione")
+            ->type_name("DIR")
+            ->required();
+    }
+
+    std::string home_;
+    CLI::App* db_ = nullptr;
 };
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "cli/Command.h"
 #include "shell/DemoInstallation.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdint>
 #include <ostream>
+#include <tuple>
 
 namespace quilvarte::cli {
 namespace {
@@ -21,15 +24,17 @@ std::optional<std::uint64_t> digitsValue(std::string_view s) {
     return value;
 }
 
-int employeesOption(const std::string& text) {
+// The checks of the options: an empty text when the value will do, else what is wrong.
+
+std::string employeesCheck(const std::string& text) {
     auto n = digitsValue(text);
     if (!n || *n < 1 || *n > static_cast<std::uint64_t>(shell::kMaxDemoEmployees))
-        throw UsageError("--employees: atteso un numero intero da 1 a " +
-                         std::to_string(shell::kMaxDemoEmployees) + ", ricevuto \"" + text + "\"");
-    return static_cast<int>(*n);
+        return "atteso un numero intero da 1 a " + std::to_string(shell::kMaxDemoEmployees) +
+               ", ricevuto \"" + text + "\"";
+    return {};
 }
 
-void monthOption(const std::string& text, shell::DemoOptions& options) {
+std::optional<std::pair<int, int>> yearAndMonth(const std::string& text) {
     auto year = text.size() == 7 && text[4] == '-'
                     ? digitsValue(std::string_view(text).substr(0, 4))
                     : std::nullopt;
@@ -37,47 +42,65 @@ void monthOption(const std::string& text, shell::DemoOptions& options) {
     if (!year || !month || *month < 1 || *month > 12 ||
         *year < static_cast<std::uint64_t>(shell::kFirstDemoYear) ||
         *year > static_cast<std::uint64_t>(shell::kLastDemoYear))
-        throw UsageError("--month: atteso un mese AAAA-MM fra " +
-                         std::to_string(shell::kFirstDemoYear) + "-01 e " +
-                         std::to_string(shell::kLastDemoYear) + "-12, ricevuto \"" + text + "\"");
-    options.year = static_cast<int>(*year);
-    options.month = static_cast<int>(*month);
+        return std::nullopt;
+    return std::pair{static_cast<int>(*year), static_cast<int>(*month)};
 }
 
-std::uint64_t seedOption(const std::string& text) {
-    auto n = digitsValue(text);
-    if (!n)
-        throw UsageError("--seed: atteso un numero intero senza segno, ricevuto \"" + text + "\"");
-    return *n;
+std::string monthCheck(const std::string& text) {
+    if (!yearAndMonth(text))
+        return "atteso un mese AAAA-MM fra " + std::to_string(shell::kFirstDemoYear) + "-01 e " +
+               std::to_string(shell::kLastDemoYear) + "-12, ricevuto \"" + text + "\"";
+    return {};
+}
+
+std::string seedCheck(const std::string& text) {
+    if (!digitsValue(text))
+        return "atteso un numero intero senza segno, ricevuto \"" + text + "\"";
+    return {};
 }
 
 class InitDemoCommand : public Command {
 public:
-    std::string_view name() const override { return "init-demo"; }
-    std::string_view usage() const override {
-        return "init-demo DIR [--employees N] [--month AAAA-MM] [--seed N]";
+    CLI::App* declare(CLI::App& commandLine) override {
+        CLI::App* command = commandLine.add_subcommand(
+            "init-demo", "Crea un'installazione dimostrativa completa: impostazioni, archivio "
+                         "presenze, codici paghe e i file dei risultati di un mese");
+        command
+            ->add_option("DIR", home_, "la cartella dell'installazione da creare (nuova o vuota)")
+            ->required();
+        command
+            ->add_option("--employees", employees_,
+                         "Quanti dipendenti (1-" + std::to_string(shell::kMaxDemoEmployees) +
+                             ", predefiniti " + std::to_string(shell::DemoOptions{}.employees) +
+                             ")")
+            ->type_name("N")
+            ->check(employeesCheck);
+        command->add_option("--month", month_, "Il mese dei risultati")
+            ->type_name("AAAA-MM")
+            ->check(monthCheck);
+        command
+            ->add_option("--seed", seed_,
+                         "Il seme dei dati casuali: lo stesso seme dà la stessa installazione")
+            ->type_name("N")
+            ->check(seedCheck);
+        return command;
     }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args, {"employees", "month", "seed"});
-        if (a.positionals().empty())
-            throw UsageError("manca la cartella dell'installazione (DIR)");
-        if (a.positionals().size() > 1)
-            throw UsageError("argomento inatteso: " + a.positionals()[1]);
-        if (a.positionals().front().empty())
+    int run(std::ostream& out, std::ostream& err) override {
+        if (home_.empty())
             throw UsageError("la cartella dell'installazione (DIR) è vuota");
-
+        // The values passed their checks while the command line was read.
         shell::DemoOptions options;
-        if (auto v = a.value("employees"))
-            options.employees = employeesOption(*v);
-        if (auto v = a.value("month"))
-            monthOption(*v, options);
-        if (auto v = a.value("seed"))
-            options.seed = seedOption(*v);
+        if (employees_)
+            options.employees = static_cast<int>(*digitsValue(*employees_));
+        if (month_)
+            std::tie(options.year, options.month) = *yearAndMonth(*month_);
+        if (seed_)
+            options.seed = *digitsValue(*seed_);
 
         shell::DemoInstallation demo;
         try {
-            demo = shell::createDemoInstallation(a.positionals().front(), options);
+            demo = shell::createDemoInstallation(home_, options);
         } catch (const std::exception& e) {
             err << "quilvarte-cli init-demo: " << e.what() << "\n";
             return kExitFailure;
@@ -89,6 +112,12 @@ public:
             << ", righe di totale: " << demo.totalLines << "\n";
         return kExitOk;
     }
+
+private:
+    std::string home_;
+    std::optional<std::string> employees_;
+    std::optional<std::string> month_;
+    std::optional<std::string> seed_;
 };
 
 } // namespace

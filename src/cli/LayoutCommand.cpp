@@ -8,6 +8,8 @@
 #include "shell/Catalogue.h"
 #include "text/TextFile.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <ostream>
 
@@ -28,20 +30,32 @@ std::string_view loopName(layouts::Loop loop) {
 
 class LayoutCommand : public Command {
 public:
-    std::string_view name() const override { return "layout"; }
-    std::string_view usage() const override {
-        return "layout check FILE | layout template NAME --home DIR";
+    CLI::App* declare(CLI::App& commandLine) override {
+        layout_ = commandLine.add_subcommand(
+            "layout", "I file di tracciato con cui un ufficio descrive il file di un programma "
+                      "paghe senza scrittore proprio");
+        layout_->require_subcommand(1);
+        CLI::App* check = layout_->add_subcommand(
+            "check", "Controlla un file di tracciato e ne dice il primo errore (riga, chiave, "
+                     "che cosa non va)");
+        check->group("Operazioni");
+        check->add_option("FILE", file_, "il file di tracciato")->required();
+        CLI::App* write = layout_->add_subcommand(
+            "template", "Scrive un modello commentato di tracciato per un programma paghe, in "
+                        "\"Tracciati/<programma>.toml\" dell'installazione");
+        write->group("Operazioni");
+        write->add_option("NAME", program_, "il programma paghe, come lo scrive il catalogo")
+            ->required();
+        write->add_option("--home", home_, "La cartella dell'installazione")
+            ->type_name("DIR")
+            ->required();
+        return layout_;
     }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) override {
-        Arguments a(args, {"home"});
-        const auto& p = a.positionals();
-        if (p.empty() || (p[0] != "check" && p[0] != "template"))
-            throw UsageError("manca l'operazione: check o template");
-        if (p.size() != 2)
-            throw UsageError(p[0] == "check" ? "check vuole un FILE di tracciato"
-                                             : "template vuole il NOME del programma paghe");
-        return p[0] == "check" ? check(p[1], out, err) : writeTemplate(p[1], a, out, err);
+    int run(std::ostream& out, std::ostream& err) override {
+        if (layout_->get_subcommands().front()->get_name() == "check")
+            return check(file_, out, err);
+        return writeTemplate(program_, home_, out, err);
     }
 
 private:
@@ -61,12 +75,9 @@ private:
         }
     }
 
-    static int writeTemplate(const std::string& program, const Arguments& a, std::ostream& out,
+    static int writeTemplate(const std::string& program, const std::string& home, std::ostream& out,
                              std::ostream& err) {
-        auto home = a.value("home");
-        if (!home)
-            throw UsageError("template vuole --home DIR, la cartella dell'installazione");
-        const shell::Catalogue catalogue = shell::Catalogue::forInstallation(*home);
+        const shell::Catalogue catalogue = shell::Catalogue::forInstallation(home);
         const shell::CatalogueEntry* entry = catalogue.find(program);
         if (!entry) {
             err << "\"" << program << "\" non è nel catalogo dei programmi paghe\n";
@@ -82,7 +93,7 @@ private:
                 << "\" ha un tracciato proprio: un file di tracciato sarebbe ignorato\n";
             return kExitFailure;
         }
-        const auto path = layouts::layoutPath(*home, program);
+        const auto path = layouts::layoutPath(home, program);
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) {
             err << path.string() << " esiste già: non viene sovrascritto\n";
@@ -97,6 +108,11 @@ private:
         out << "Modello scritto in " << path.string() << "\n";
         return kExitOk;
     }
+
+    std::string file_;
+    std::string program_;
+    std::string home_;
+    CLI::App* layout_ = nullptr;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "cli/Command.h"
 #include "shell/Catalogue.h"
 
+#include <CLI/CLI.hpp>
+
 #include <ostream>
 
 namespace quilvarte::cli {
@@ -10,20 +12,27 @@ namespace {
 
 class ProgramsCommand : public Command {
 public:
-    std::string_view name() const override { return "programs"; }
-    std::string_view usage() const override { return "programs [--home DIR]"; }
+    CLI::App* declare(CLI::App& commandLine) override {
+        CLI::App* command = commandLine.add_subcommand(
+            "programs", "Elenca i programmi paghe del catalogo, in ordine, uno per riga");
+        command
+            ->add_option("--home", home_,
+                         "La cartella dell'installazione, per il suo \"CatalogoPaghe.txt\" "
+                         "(altrimenti il catalogo incorporato)")
+            ->type_name("DIR");
+        return command;
+    }
 
-    int run(const std::vector<std::string>& args, std::ostream& out, std::ostream&) override {
-        Arguments a(args, {"home"});
-        if (!a.positionals().empty())
-            throw UsageError("argomento inatteso: " + a.positionals().front());
-        auto home = a.value("home");
+    int run(std::ostream& out, std::ostream&) override {
         shell::Catalogue catalogue =
-            home ? shell::Catalogue::forInstallation(*home) : shell::Catalogue::builtIn();
+            home_ ? shell::Catalogue::forInstallation(*home_) : shell::Catalogue::builtIn();
         for (const auto& e : catalogue.entries())
             out << e.text() << "\n";
         return kExitOk;
     }
+
+private:
+    std::optional<std::string> home_;
 };
 
 } // namespace

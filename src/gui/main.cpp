@@ -1,16 +1,22 @@
-// quilvarte80: the converter's window. The installation folder is the executable's
-// own, or the one given with --home; the edition is the executable's name.
+// quilvarte80: the converter's window. The installation folder is the one given
+// with --home, else the executable's own, else (installed with the system's
+// programs) the user's; the edition is the executable's name.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "MainWindow.h"
 #include "shell/Installation.h"
+#include "shell/InstallationFolder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,19 +31,49 @@ int main(int argc, char** argv) {
                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
 
-    std::filesystem::path home = QCoreApplication::applicationDirPath().toStdString();
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--home") && i + 1 < args.size()) {
-            home = args[++i].toStdString();
-        } else {
-            std::cerr << "Uso: " << argv[0] << " [--home CARTELLA]\n";
-            return 2;
-        }
+    const std::string edition = quilvarte::shell::editionOf(argv[0]);
+    QApplication::setApplicationVersion(
+        QStringLiteral(QUILVARTE_VERSION " edizione %1").arg(QString::fromStdString(edition)));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("La finestra del convertitore dai risultati di Zelto ai programmi paghe."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption homeOption(
+        QStringLiteral("home"),
+        QStringLiteral("La cartella dell'installazione. Altrimenti quella dell'eseguibile, o, "
+                       "per un eseguibile installato nel sistema, $XDG_DATA_HOME/quilvarte "
+                       "(~/.local/share/quilvarte)."),
+        QStringLiteral("CARTELLA"));
+    parser.addOption(homeOption);
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        std::cerr << "Uso: " << argv[0] << " [--home CARTELLA]\n";
+        return 2;
     }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    std::optional<std::filesystem::path> given;
+    if (parser.isSet(homeOption))
+        given = parser.value(homeOption).toStdString();
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    const char* userHome = std::getenv("HOME");
+    const auto chosen = quilvarte::shell::windowInstallationFolder(
+        QCoreApplication::applicationDirPath().toStdString(), given, xdgDataHome ? xdgDataHome : "",
+        userHome ? userHome : "");
+    if (chosen.folder.empty()) {
+        // Said twice: a window started from the menu has no terminal.
+        std::cerr << chosen.problem << "\n";
+        QMessageBox::critical(nullptr, QStringLiteral("Quilvarte"),
+                              QString::fromStdString(chosen.problem));
+        return 1;
+    }
+    const std::filesystem::path home = chosen.folder;
 
     quilvarte::gui::MainWindow window;
-    if (!window.load(home, quilvarte::shell::editionOf(argv[0])))
+    if (!window.load(home, edition))
         return 1;
     window.present();
     return QApplication::exec();
