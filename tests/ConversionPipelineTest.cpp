@@ -374,7 +374,9 @@ TEST(InputPreparation, ZadigMergesVariables54And55) {
 
 TEST(InputPreparation, TransformedVariables) {
     test::TempDir dir;
-    test::writeFile(dir / "trasforma.ini", "12\r\n0\r\ntesto\r\n40\r\n-3\r\n");
+    // A number that no variable can have is left out, as 0 and a text are.
+    test::writeFile(dir / "trasforma.ini",
+                    "12\r\n0\r\ntesto\r\n40\r\n-3\r\n102404000000000000000\r\n");
     EXPECT_EQ(engine::loadTransformedVariables(dir / "trasforma.ini"), (std::vector<int>{12, 40}));
     EXPECT_TRUE(engine::loadTransformedVariables(dir / "missing.ini").empty());
 }

@@ -59,6 +59,11 @@ TEST(Numbers, ValueOfReadsTheLeadingNumber) {
     EXPECT_EQ(roundHalfEven(3.5), 4);
     EXPECT_EQ(roundHalfEven(-2.5), -2);
     EXPECT_EQ(leadingInteger("12.5abc"), 12);
+    // Found by fuzzing "trasforma.ini": twenty digits do not fit in 64 bits, and
+    // converting them was undefined. They saturate.
+    EXPECT_EQ(leadingInteger("102404000000000000000"), INT64_MAX);
+    EXPECT_EQ(leadingInteger("-102404000000000000000"), INT64_MIN);
+    EXPECT_EQ(leadingInteger("9007199254740993"), 9007199254740992); // the double's nearest
     EXPECT_EQ(parseInteger(" 42 "), 42);
     EXPECT_EQ(parseInteger("-7"), -7);
     EXPECT_EQ(parseInteger("12abc"), std::nullopt);

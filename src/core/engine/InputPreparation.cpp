@@ -6,6 +6,8 @@
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 
+#include <limits>
+
 namespace quilvarte::engine {
 namespace {
 
@@ -134,7 +136,7 @@ std::vector<int> loadTransformedVariables(const std::filesystem::path& file) {
         return variables;
     for (const auto& line : text::readLines(file)) {
         double v = text::valueOf(line);
-        if (v > 0 && variables.size() < 120)
+        if (v > 0 && v <= std::numeric_limits<int>::max() && variables.size() < 120)
             variables.push_back(static_cast<int>(text::roundHalfEven(v)));
     }
     return variables;

@@ -36,7 +36,17 @@ double valueOf(std::string_view s) {
 }
 
 std::int64_t roundHalfEven(double v) {
-    return static_cast<std::int64_t>(std::nearbyint(v));
+    // A number beyond 64 bits (twenty digits in a file) has no integer to round
+    // to: it saturates, where a plain conversion would be undefined.
+    constexpr double kLimit = 9223372036854775807.0; // 2^63, the first double out of range
+    const double rounded = std::nearbyint(v);
+    if (std::isnan(rounded))
+        return 0;
+    if (rounded >= kLimit)
+        return INT64_MAX;
+    if (rounded < -kLimit)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(rounded);
 }
 
 std::int64_t leadingInteger(std::string_view s) {
