@@ -81,6 +81,17 @@ int layoutInForceFor(const db::Database& db, const std::string& program, int req
     return layout;
 }
 
+void takeRequest(ConversionContext& ctx, const ConversionRequest& request) {
+    ctx.program = request.program;
+    ctx.layoutInForce = layoutInForceFor(ctx.db(), request.program, request.layoutInForce);
+    ctx.processingDate = request.processingDate;
+    ctx.expensesDate = request.expensesDate;
+    ctx.ticketFrom = request.ticketFrom;
+    ctx.ticketTo = request.ticketTo;
+    ctx.showOutput = request.showOutput;
+    ctx.preflight = request.preflight;
+}
+
 std::string fileDialogTitle(std::int64_t customer, std::string_view program) {
     if (customer == 4005 || customer == 692)
         return "Converte File Paghe -- 1° FILE GIORNALIERO";
@@ -128,19 +139,8 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
                           "Attenzione");
 
     ConversionContext ctx(session, ui);
-    ctx.program = request.program;
-    ctx.layoutInForce = request.layoutInForce;
-    const auto layouts = layoutList(*session.database);
-    for (const auto& l : layouts)
-        if (l.name == request.program)
-            ctx.layoutInForce = l.id; // the last match wins
+    takeRequest(ctx, request);
     outcome.layoutInForce = ctx.layoutInForce;
-    ctx.processingDate = request.processingDate;
-    ctx.expensesDate = request.expensesDate;
-    ctx.ticketFrom = request.ticketFrom;
-    ctx.ticketTo = request.ticketTo;
-    ctx.showOutput = request.showOutput;
-    ctx.preflight = request.preflight;
     // Without an export folder the file would land wherever the program happens to run.
     if (request.outputFolder.empty() && text::trim(session.folders.exportFolder).empty())
         return refuse("In " + std::string(shell::kConfigurationFile) +
@@ -159,7 +159,7 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
     ui.setLabelVisible(Label::labelMsg, true);
     ui.processEvents();
 
-    ctx.workTableStyle = workTableStyle(session, request.program, layouts);
+    ctx.workTableStyle = workTableStyle(session, request.program, layoutList(*session.database));
 
     auto run = [&](std::filesystem::path file) {
         try {

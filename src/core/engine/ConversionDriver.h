@@ -16,6 +16,8 @@
 
 namespace quilvarte::engine {
 
+struct ConversionContext;
+
 /// A date field left empty: the mask of the window's date boxes.
 inline constexpr std::string_view kEmptyDateMask = "__/__/____";
 
@@ -55,6 +57,10 @@ std::string fileDialogTitle(std::int64_t customer, std::string_view program);
 
 /// The layout in force for a program: the last layout named like it, else `requested`.
 int layoutInForceFor(const db::Database& db, const std::string& program, int requested);
+
+/// Puts what the operator asked for (program, layout in force, dates, options)
+/// into the context of a run.
+void takeRequest(ConversionContext& ctx, const ConversionRequest& request);
 
 /// Converte: runs a whole conversion for the session's installation.
 ConversionOutcome Converte(shell::Session& session, UserInterface& ui,

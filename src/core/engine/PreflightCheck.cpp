@@ -397,12 +397,7 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
         return outcome;
     }
     ConversionContext ctx(session, ui);
-    ctx.program = request.program;
-    ctx.layoutInForce = layoutInForceFor(*session.database, request.program, request.layoutInForce);
-    ctx.processingDate = request.processingDate;
-    ctx.expensesDate = request.expensesDate;
-    ctx.ticketFrom = request.ticketFrom;
-    ctx.ticketTo = request.ticketTo;
+    takeRequest(ctx, request);
     // The rows are read back from the work table: no per-record step runs.
     ctx.workTableStyle = true;
     try {
