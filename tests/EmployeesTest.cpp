@@ -63,7 +63,7 @@ class EmployeesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::createAttendanceSchema(db);
-        db.createTable(shell::pagheTable());
+        shell::freshWorkTable(db);
         db.executeScript(kAttendanceData);
     }
 

@@ -116,7 +116,7 @@ class LegendTotalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::createAttendanceSchema(db);
-        db.createTable(shell::pagheTable());
+        shell::freshWorkTable(db);
         db.executeScript(R"(
             INSERT INTO ANAG_COMUNICAZIONE (NUMERO_BADGE, ID_PERSONA) VALUES (77, 1003);
             INSERT INTO ANAG_PERSONALI (ID_PERSONA, Cognome, Nome) VALUES (1003, 'VERDI', 'LUCA');

@@ -7,6 +7,7 @@
 #include "engine/PreflightCheck.h"
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutWriter.h"
+#include "shell/WorkTable.h"
 #include "text/TextFile.h"
 
 namespace quilvarte::engine {
@@ -99,7 +100,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     // Each run's rows replace the previous run's: a second run of the same
     // conversion (the totals after the days) must not read the first one's rows.
-    ctx.db().execute("DELETE FROM PAGHE");
+    shell::workRows(ctx.db()).clear();
     ctx.newWorkTableRows();
     ctx.stream = RecordStreamState{};
     ctx.ordinamento = 0;

@@ -310,6 +310,7 @@ std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const RigheD
     const auto& distinte = righe.rows();
     if (distinte.empty())
         return dipendenti;
+    dipendenti.reserve(distinte.size());
     auto dipendenteDaRiga = [](const Riga& r) {
         clsDipendente d;
         d.NumeroBadge = std::string(text::trim(r[0]));

@@ -80,20 +80,21 @@ InputImport::InputImport(ConversionContext& context, std::filesystem::path shown
       shift_(standardLayoutShift(context.customer(), context.program)),
       variables_(VariableKinds::load(context.db(),
                                      layoutTableUsed(context.customer(), context.layoutInForce),
-                                     context.layoutInForce)) {
+                                     context.layoutInForce)),
+      work_(shell::workRows(context.db())) {
     // The layout is chosen by the marker's presence; its content is not read.
     std::error_code ec;
     risultatiLayout_ = std::filesystem::exists(
         text::joinFolder(ctx_.session.folders.applications, kRisultatiIniMarker), ec);
     transaction_.emplace(ctx_.db());
-    insert_.emplace(ctx_.db().prepare(
-        "INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, CodiceFiscale, "
-        "CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, Funzione, Livello, "
-        "DesAzienda, Ordinamento, CodiceMeccano2, NumeroBadge) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    workMark_ = work_.mark();
+    workDeletions_ = work_.deletions();
 }
 
-InputImport::~InputImport() = default;
+InputImport::~InputImport() {
+    if (workMark_)
+        work_.rollBack(*workMark_, workDeletions_);
+}
 
 void InputImport::reject(std::string reason) {
     summary_.rejected.push_back({summary_.lines, reason});
@@ -102,34 +103,37 @@ void InputImport::reject(std::string reason) {
 }
 
 bool InputImport::storeRow(const ParsedLine& r) {
-    // Bound without copies: the row outlives the insert.
-    db::Statement& q = *insert_;
-    q.clearBindings();
-    q.bindInteger(1, r.IDDipendente);
-    q.bindTextView(2, r.Datarisultato);
-    q.bindInteger(3, r.Codice);
-    q.bindTextView(4, r.Dataris);
-    q.bindTextView(5, r.CodiceFiscale);
-    q.bindTextView(6, r.CodiceMeccano);
-    q.bindTextView(7, r.Nominativo);
-    q.bindTextView(8, r.risultato);
-    q.bindTextView(9, r.Reparto);
-    q.bindTextView(10, r.Matricola);
-    q.bindTextView(11, r.Funzione);
-    q.bindTextView(12, r.livello);
-    q.bindTextView(13, r.DesAzienda);
-    q.bindInteger(14, ctx_.ordinamento);
-    q.bindTextView(15, r.CodiceMeccano2);
-    q.bindTextView(16, r.NumeroBadge);
-    try {
-        insert_->run();
-    } catch (const db::DatabaseError& e) {
-        std::string why = e.what();
-        if (why.find("UNIQUE") != std::string::npos)
-            why = "risultato ripetuto (stesso dipendente, data e variabile " +
-                  std::to_string(r.Codice) + ")";
-        reject("riga non memorizzata: " + why);
+    shell::WorkRowValues v;
+    v.IDDipendente = r.IDDipendente;
+    v.Datarisultato = r.Datarisultato;
+    v.Codice = r.Codice;
+    v.Dataris = r.Dataris;
+    v.CodiceFiscale = r.CodiceFiscale;
+    v.CodiceMeccano = r.CodiceMeccano;
+    v.Nominativo = r.Nominativo;
+    v.Risultato = r.risultato;
+    v.Reparto = r.Reparto;
+    v.Matricola = r.Matricola;
+    v.Funzione = r.Funzione;
+    v.Livello = r.livello;
+    v.DesAzienda = r.DesAzienda;
+    v.CodiceMeccano2 = r.CodiceMeccano2;
+    v.NumeroBadge = r.NumeroBadge;
+    v.Ordinamento = ctx_.ordinamento;
+    switch (work_.add(v)) {
+    case shell::WorkRows::Refusal::None:
+        break;
+    case shell::WorkRows::Refusal::Duplicate:
+        reject("riga non memorizzata: risultato ripetuto (stesso dipendente, data e variabile " +
+               std::to_string(r.Codice) + ")");
         return false;
+    case shell::WorkRows::Refusal::TooLong:
+    case shell::WorkRows::Refusal::OutOfRange:
+        reject("riga non memorizzata: data o risultato fuori misura");
+        return false;
+    case shell::WorkRows::Refusal::TooMany:
+        throw std::runtime_error(file_.string() + ", riga " + std::to_string(summary_.lines) +
+                                 ": troppe righe per la tabella di lavoro");
     }
     ++summary_.stored;
     employees_.add(r.NumeroBadge, r.CodiceFiscale, r.IDDipendente, r.CodiceMeccano, r.Nominativo,
@@ -204,17 +208,27 @@ void InputImport::runRecordStep(const ParsedLine& row) {
     }
 }
 
-LineVerdict InputImport::examineLine(std::string_view line) const {
-    LineVerdict v;
+void InputImport::examineLine(std::string_view line, LineVerdict& v) const {
     v.blank = blankLine(line);
-    if (v.blank)
-        return v;
+    v.resultsLine = false;
+    v.rejection.clear();
+    if (v.blank) {
+        v.row.reset();
+        return;
+    }
     if (auto problem = controlCharacterProblem(line)) {
+        v.row.reset();
         v.rejection = *problem;
-        return v;
+        return;
     }
     try {
-        v.row = risultatiLayout_ ? parseRisultatiLine(line) : parseStandardLine(line, shift_);
+        if (risultatiLayout_) {
+            v.row = parseRisultatiLine(line);
+        } else {
+            if (!v.row)
+                v.row.emplace();
+            parseStandardLine(line, shift_, *v.row);
+        }
     } catch (const LineError& e) {
         // A line with a variable number and eight digits of date in their places is
         // a results line with a bad value, not a sign of some other kind of file.
@@ -224,8 +238,9 @@ LineVerdict InputImport::examineLine(std::string_view line) const {
         };
         v.resultsLine = !risultatiLayout_ && allDigits(text::mid(line, 72, 3)) &&
                         allDigits(text::mid(line, 75, 8));
+        v.row.reset();
         v.rejection = e.what();
-        return v;
+        return;
     }
     v.resultsLine = hasResultsLayout(*v.row, risultatiLayout_);
     std::string_view codice = risultatiLayout_ ? text::mid(line, 51, 3) : text::mid(line, 72, 3);
@@ -236,10 +251,9 @@ LineVerdict InputImport::examineLine(std::string_view line) const {
         v.row.reset();
         v.rejection = *problem;
     }
-    return v;
 }
 
-void InputImport::takeLine(std::string_view line, LineVerdict verdict) {
+void InputImport::takeLine(std::string_view line, LineVerdict& verdict) {
     ++summary_.lines;
     ++ctx_.stream.lineCounter;
     if (!verdict.blank) {
@@ -267,8 +281,8 @@ void InputImport::takeLine(std::string_view line, LineVerdict verdict) {
 }
 
 ImportSummary InputImport::finish() {
-    insert_.reset();
     transaction_->commit();
+    workMark_.reset();
     transaction_.reset();
     ctx_.newWorkTableRows();
     ctx_.importedEmployees = std::move(employees_);
@@ -284,10 +298,14 @@ namespace {
 // joins the thread, whatever the storing side is doing (an error, "Annulla").
 class LinePipeline {
 public:
+    // A batch comes back to the reader once stored: its lines and verdicts keep
+    // their memory, so that reading allocates almost nothing after the first
+    // batches and no memory passes from one thread to the other.
     struct Batch {
         std::vector<std::string> lines;
         std::vector<LineVerdict> verdicts;
         std::vector<std::uintmax_t> bytesAfter; // of the file, after each line
+        std::size_t size = 0;                   // lines in use
         std::exception_ptr error;
     };
 
@@ -316,20 +334,43 @@ public:
         return batch;
     }
 
+    /// Gives a stored batch back for reuse.
+    void recycle(Batch&& batch) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(batch));
+    }
+
 private:
     static constexpr std::size_t kLinesPerBatch = 1024;
     static constexpr std::size_t kBatchesAhead = 4; // bounds the memory held
 
+    Batch spareBatch() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        Batch batch = std::move(spare_.back());
+        spare_.pop_back();
+        return batch;
+    }
+
     void read() {
         bool more = true;
         while (more) {
-            Batch batch;
+            Batch batch = spareBatch();
+            batch.size = 0;
+            batch.error = nullptr;
             try {
-                std::string line;
-                while (batch.lines.size() < kLinesPerBatch && (more = reader_.next(line))) {
-                    batch.verdicts.push_back(import_.examineLine(line));
-                    batch.bytesAfter.push_back(reader_.bytesRead());
-                    batch.lines.push_back(std::move(line));
+                while (batch.size < kLinesPerBatch) {
+                    if (batch.lines.size() == batch.size) {
+                        batch.lines.emplace_back();
+                        batch.verdicts.emplace_back();
+                        batch.bytesAfter.emplace_back();
+                    }
+                    if (!(more = reader_.next(batch.lines[batch.size])))
+                        break;
+                    import_.examineLine(batch.lines[batch.size], batch.verdicts[batch.size]);
+                    batch.bytesAfter[batch.size] = reader_.bytesRead();
+                    ++batch.size;
                 }
             } catch (...) {
                 batch.error = std::current_exception();
@@ -352,6 +393,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Batch> ready_;
+    std::vector<Batch> spare_;
     bool stop_ = false;
     bool finished_ = false;
     std::thread thread_; // last: starts once everything above is ready
@@ -377,14 +419,15 @@ ImportSummary importResultsFile(ConversionContext& context, const std::filesyste
     {
         LinePipeline pipeline(reader, import);
         while (auto batch = pipeline.next()) {
-            for (std::size_t i = 0; i < batch->lines.size(); ++i) {
-                import.takeLine(batch->lines[i], std::move(batch->verdicts[i]));
+            for (std::size_t i = 0; i < batch->size; ++i) {
+                import.takeLine(batch->lines[i], batch->verdicts[i]);
                 bytesRead = batch->bytesAfter[i];
                 if (++lines % kLinesPerRefresh == 0)
                     refresh();
             }
             if (batch->error)
                 std::rethrow_exception(batch->error);
+            pipeline.recycle(std::move(*batch));
         }
     }
     refresh();

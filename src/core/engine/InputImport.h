@@ -13,6 +13,7 @@
 #include "engine/Employees.h"
 #include "engine/InputLayout.h"
 #include "engine/InputValidation.h"
+#include "shell/WorkTable.h"
 
 namespace quilvarte::engine {
 
@@ -58,8 +59,9 @@ struct LineVerdict {
     std::string rejection; // why the line is not stored; empty when it is
 };
 
-/// One import run: a transaction on the attendance database and one prepared
-/// insert, committed by finish(). Dropping an unfinished import rolls it back.
+/// One import run: rows appended to the work table and a transaction on the
+/// attendance database, both kept by finish(). Dropping an unfinished import
+/// takes its rows back out and rolls the transaction back.
 class InputImport {
 public:
     /// `shownName` is the file as the operator chose it, which warnings name even
@@ -70,12 +72,18 @@ public:
     ~InputImport();
 
     /// ProcessaFileInput: one line of the file, as read (not trimmed).
-    void ProcessaFileInput(std::string_view line) { takeLine(line, examineLine(line)); }
-    /// The reading half of ProcessaFileInput: cuts and checks the line. Touches
-    /// nothing, so it may run on another thread while takeLine stores earlier lines.
-    LineVerdict examineLine(std::string_view line) const;
+    void ProcessaFileInput(std::string_view line) {
+        LineVerdict verdict;
+        examineLine(line, verdict);
+        takeLine(line, verdict);
+    }
+    /// The reading half of ProcessaFileInput: cuts and checks the line into a
+    /// verdict, which may be one used before (its texts keep their memory).
+    /// Touches nothing else, so it may run on another thread while takeLine
+    /// stores earlier lines.
+    void examineLine(std::string_view line, LineVerdict& verdict) const;
     /// The storing half: takes the lines in file order with their verdicts.
-    void takeLine(std::string_view line, LineVerdict verdict);
+    void takeLine(std::string_view line, LineVerdict& verdict);
     /// Commits the stored rows and returns what happened.
     ImportSummary finish();
     /// False when the file has lines but none with the layout of a results file.
@@ -96,7 +104,9 @@ private:
     int shift_;
     VariableKinds variables_;
     std::optional<db::Transaction> transaction_;
-    std::optional<db::Statement> insert_;
+    shell::WorkRows& work_;
+    std::optional<std::size_t> workMark_; // the rows before the import, until finish()
+    std::size_t workDeletions_ = 0;
     ImportSummary summary_;
     RigheDipendenti employees_;
     std::size_t filledLines_ = 0;  // lines that are not empty

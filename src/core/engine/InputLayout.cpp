@@ -114,8 +114,15 @@ std::string datarisFromDatarisultato(std::string_view d) {
            std::string(mid(d, 3, 2));
 }
 
-ParsedLine parseStandardLine(std::string_view line, int s) {
+ParsedLine parseStandardLine(std::string_view line, int shift) {
     ParsedLine r;
+    parseStandardLine(line, shift, r);
+    return r;
+}
+
+void parseStandardLine(std::string_view line, int s, ParsedLine& r) {
+    r.CodiceMeccano2.clear();
+    r.IDDipendente = 0;
     const FieldCutter cut(line);
     const std::size_t shift = static_cast<std::size_t>(s);
     if (auto problem = standardLengthProblem(cut.length(), s, cut(215 - shift, 5)))
@@ -151,7 +158,6 @@ ParsedLine parseStandardLine(std::string_view line, int s) {
         }
     }
     r.Dataris = datarisFromDatarisultato(r.Datarisultato);
-    return r;
 }
 
 ParsedLine parseRisultatiLine(std::string_view line) {

@@ -38,6 +38,9 @@ int standardLayoutShift(std::int64_t customerNumber, std::string_view program);
 /// Throws LineError for a line cut short, LineFieldError for a badge or person
 /// identifier that is not a number or a result date that is no real day.
 ParsedLine parseStandardLine(std::string_view line, int shift);
+/// The same into a row that was used before: its texts keep their memory. The
+/// row is left half cut when the line is refused.
+void parseStandardLine(std::string_view line, int shift, ParsedLine& into);
 
 /// Cuts a line of the "risultati.ini" layout. It carries neither badge nor person
 /// identifier: NumeroBadge holds the trimmed CodiceMeccano so that employees of

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "shell/WorkTable.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 
@@ -59,29 +60,33 @@ std::vector<clsLegenda> CaricaTotaliLegenda(const db::Database& db,
     const std::string chiave =
         perBadge ? dipendente.NumeroBadge : std::to_string(dipendente.IDDipendente);
     // The totals do not depend on the order of the rows: they are gathered by
-    // variable here rather than sorted by the database for every employee.
-    auto righe = perBadge ? db.query("SELECT Codice, Risultato FROM PAGHE "
-                                     "WHERE IDDipendente = 0 AND NumeroBadge = ?",
-                                     {dipendente.NumeroBadge})
-                          : db.query("SELECT Codice, Risultato FROM PAGHE WHERE IDDipendente = ?",
-                                     {dipendente.IDDipendente});
-
+    // variable here.
+    const shell::WorkRows& righe = shell::workRows(db);
     std::map<int, clsLegenda> perVariabile;
-    while (righe.step()) {
-        const int variabile = static_cast<int>(righe.integer(0));
-        auto [it, nuova] = perVariabile.try_emplace(variabile);
-        clsLegenda& riga = it->second;
-        if (nuova) {
-            riga.Codice = variabile;
-            riga.Causale = chiave;
-            riga.Descrizione = text::padRight(codici[variabile].codicePaghe3, 100);
-            riga.SequenzaStampa = "0";
+    auto conta = [&](shell::WorkRows::PersonId persona) {
+        for (auto r : righe.rowsOf(persona)) {
+            const int variabile = righe.codice(r);
+            auto [it, nuova] = perVariabile.try_emplace(variabile);
+            clsLegenda& riga = it->second;
+            if (nuova) {
+                riga.Codice = variabile;
+                riga.Causale = chiave;
+                riga.Descrizione = text::padRight(codici[variabile].codicePaghe3, 100);
+                riga.SequenzaStampa = "0";
+            }
+            const std::int64_t minuti = MinutiDelRisultato(righe.risultato(r));
+            riga.TotaleOre += minuti;
+            if (minuti > 0)
+                ++riga.TotaleGiorni;
+            ++riga.NumeroOccorrenze;
         }
-        const std::int64_t minuti = MinutiDelRisultato(righe.textView(1));
-        riga.TotaleOre += minuti;
-        if (minuti > 0)
-            ++riga.TotaleGiorni;
-        ++riga.NumeroOccorrenze;
+    };
+    if (perBadge) {
+        if (auto persona = righe.person(0, dipendente.NumeroBadge))
+            conta(*persona);
+    } else {
+        for (auto persona : righe.personsWithId(dipendente.IDDipendente))
+            conta(persona);
     }
     std::vector<clsLegenda> legenda;
     legenda.reserve(perVariabile.size());

@@ -238,23 +238,20 @@ private:
             variables.clear();
             employeeOutside = false;
         };
-        auto q = ctx_.db().query("SELECT IDDipendente, NumeroBadge, Codice, Dataris, Risultato "
-                                 "FROM PAGHE ORDER BY IDDipendente, NumeroBadge");
-        while (q.step()) {
-            const std::int64_t id = q.integer(0);
-            const std::string_view badge = q.textView(1);
-            if (!employee || employee->first != id || employee->second != badge) {
-                closeEmployee();
-                employee.emplace(id, std::string(badge));
+        const shell::WorkRows& rows = shell::workRows(ctx_.db());
+        for (auto person : rows.personsInKeyOrder()) {
+            closeEmployee();
+            employee.emplace(rows.personId(person), std::string(rows.personBadge(person)));
+            for (auto r : rows.rowsOf(person)) {
+                if (text::mid(rows.dataris(r), 4, 5) != monthYear) {
+                    ++outsideLines;
+                    employeeOutside = true;
+                }
+                VariableLines& v = variables[rows.codice(r)];
+                ++v.lines;
+                if (!isHoursAndMinutes(rows.risultato(r)))
+                    ++v.notHours;
             }
-            if (text::mid(q.textView(3), 4, 5) != monthYear) {
-                ++outsideLines;
-                employeeOutside = true;
-            }
-            VariableLines& v = variables[static_cast<int>(q.integer(2))];
-            ++v.lines;
-            if (!isHoursAndMinutes(q.textView(4)))
-                ++v.notHours;
         }
         closeEmployee();
 

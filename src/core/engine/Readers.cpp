@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <variant>
 
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
@@ -15,38 +14,9 @@ std::string trimmed(const db::Statement& row, int column) {
     return std::string(text::trim(row.textView(column)));
 }
 
-// The row columns, then Ordinamento (column 13) to put the rows in import order.
-constexpr std::string_view kRowColumns =
-    "SELECT NumeroBadge, CodiceFiscale, CodiceMeccano, Nominativo, Codice, Datarisultato, "
-    "Dataris, Risultato, Reparto, Matricola, Funzione, Livello, DesAzienda, Ordinamento "
-    "FROM PAGHE ";
-constexpr int kOrdinamento = 13;
-
-// Where a row falls in ORDER BY Ordinamento: nulls first, then numbers, then texts.
-struct ImportOrder {
-    int kind = 0;
-    double number = 0;
-    std::string text;
-
-    explicit ImportOrder(const db::Statement& q) {
-        db::Value v = q.value(kOrdinamento);
-        if (auto i = std::get_if<std::int64_t>(&v)) {
-            kind = 1;
-            number = static_cast<double>(*i);
-        } else if (auto d = std::get_if<double>(&v)) {
-            kind = 1;
-            number = *d;
-        } else if (auto t = std::get_if<std::string>(&v)) {
-            kind = 2;
-            text = std::move(*t);
-        }
-    }
-    bool operator<(const ImportOrder& o) const {
-        if (kind != o.kind)
-            return kind < o.kind;
-        return kind == 1 ? number < o.number : text < o.text;
-    }
-};
+std::string trimmed(std::string_view t) {
+    return std::string(text::trim(t));
+}
 
 std::string yyyymmdd(const Date& d) {
     return text::padLeft(std::to_string(d.year), 4, '0') +
@@ -90,54 +60,68 @@ db::Statement& Readers::statement(std::optional<db::Statement>& slot, std::strin
     return *slot;
 }
 
-std::vector<clsFileInput> Readers::rowsOf(db::Statement& q) {
-    // The index finds an employee's rows in day order; the import order is made
-    // here rather than by a sort in the query, which would copy every row once more.
-    std::vector<std::pair<ImportOrder, clsFileInput>> rows;
-    bool inOrder = true;
-    while (q.step()) {
-        clsFileInput r;
-        r.NumeroBadge = trimmed(q, 0);
-        r.CodiceFiscale = trimmed(q, 1);
-        r.CodiceMeccano = trimmed(q, 2);
-        r.Nominativo = trimmed(q, 3);
-        r.Codice = static_cast<int>(q.integer(4));
-        r.Datarisultato = trimmed(q, 5);
-        r.Dataris = trimmed(q, 6);
-        r.risultato = trimmed(q, 7);
-        r.Reparto = trimmed(q, 8);
-        r.Matricola = trimmed(q, 9);
-        r.Funzione = trimmed(q, 10);
-        r.livello = trimmed(q, 11);
-        r.DesAzienda = trimmed(q, 12);
-        ImportOrder order(q);
-        if (!rows.empty() && order < rows.back().first)
-            inOrder = false;
-        rows.emplace_back(std::move(order), std::move(r));
-    }
-    if (!inOrder)
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<clsFileInput> ordered;
-    ordered.reserve(rows.size());
-    for (auto& [order, row] : rows)
-        ordered.push_back(std::move(row));
-    return ordered;
+const shell::WorkRows& Readers::work() {
+    if (!work_)
+        work_ = &shell::workRows(db_);
+    return *work_;
+}
+
+std::vector<shell::WorkRows::RowId> Readers::rowsInImportOrder(const EmployeeRows& e) {
+    const shell::WorkRows& w = work();
+    std::vector<shell::WorkRows::RowId> rows;
+    const auto person = w.person(e.IDDipendente, e.NumeroBadge);
+    if (!person)
+        return rows;
+    const auto stored = w.rowsOf(*person);
+    rows.assign(stored.begin(), stored.end());
+    // The import numbers its rows as it stores them; rows stored by SQL may come
+    // in any order, or without a number (first, as SQL sorts nulls).
+    auto before = [&](shell::WorkRows::RowId a, shell::WorkRows::RowId b) {
+        const auto x = w.ordinamento(a), y = w.ordinamento(b);
+        return x.has_value() != y.has_value() ? !x.has_value() : x && *x < *y;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+    return rows;
+}
+
+clsFileInput Readers::row(shell::WorkRows::RowId r) {
+    const shell::WorkRows& w = work();
+    const shell::WorkEmployee& e = w.employee(r);
+    clsFileInput out;
+    out.NumeroBadge = trimmed(e.column(shell::WorkColumn::NumeroBadge));
+    out.CodiceFiscale = trimmed(e.column(shell::WorkColumn::CodiceFiscale));
+    out.CodiceMeccano = trimmed(e.column(shell::WorkColumn::CodiceMeccano));
+    out.Nominativo = trimmed(e.column(shell::WorkColumn::Nominativo));
+    out.Codice = w.codice(r);
+    out.Datarisultato = trimmed(w.datarisultato(r));
+    out.Dataris = trimmed(w.dataris(r));
+    out.risultato = trimmed(w.risultato(r));
+    out.Reparto = trimmed(e.column(shell::WorkColumn::Reparto));
+    out.Matricola = trimmed(e.column(shell::WorkColumn::Matricola));
+    out.Funzione = trimmed(e.column(shell::WorkColumn::Funzione));
+    out.livello = trimmed(e.column(shell::WorkColumn::Livello));
+    out.DesAzienda = trimmed(e.column(shell::WorkColumn::DesAzienda));
+    return out;
 }
 
 std::vector<clsFileInput> Readers::LeggiRigheGiorno(const EmployeeRows& e,
                                                     std::string_view referenceDate, int day) {
-    auto& q = statement(day_, std::string(kRowColumns) +
-                                  "WHERE IDDipendente = ? AND NumeroBadge = ? AND Dataris = ?");
-    q.bindAll({e.IDDipendente, e.NumeroBadge, dayText(referenceDate, day)});
-    return rowsOf(q);
+    const std::string wanted = dayText(referenceDate, day);
+    std::vector<clsFileInput> out;
+    for (auto r : rowsInImportOrder(e))
+        if (work().dataris(r) == wanted)
+            out.push_back(row(r));
+    return out;
 }
 
 std::vector<clsFileInput> Readers::LeggiRigheDipendente(const EmployeeRows& e) {
-    auto& q = statement(employee_,
-                        std::string(kRowColumns) + "WHERE IDDipendente = ? AND NumeroBadge = ?");
-    q.bindAll({e.IDDipendente, e.NumeroBadge});
-    return rowsOf(q);
+    std::vector<clsFileInput> out;
+    const auto rows = rowsInImportOrder(e);
+    out.reserve(rows.size());
+    for (auto r : rows)
+        out.push_back(row(r));
+    return out;
 }
 
 RigheDelMese Readers::LeggiRigheDelMese(const EmployeeRows& e, std::string_view referenceDate) {
@@ -154,40 +138,52 @@ RigheDelMese Readers::LeggiRigheDelMese(const EmployeeRows& e, std::string_view 
 }
 
 std::string Readers::RisultatoCodice(const EmployeeRows& e, int variable) {
-    auto& q = statement(first_, "SELECT Risultato FROM PAGHE WHERE IDDipendente = ? AND "
-                                "NumeroBadge = ? AND Codice = ? ORDER BY Ordinamento LIMIT 1");
-    q.bindAll({e.IDDipendente, e.NumeroBadge, std::int64_t{variable}});
-    return q.step() ? q.text(0) : std::string();
+    for (auto r : rowsInImportOrder(e))
+        if (work().codice(r) == variable)
+            return std::string(work().risultato(r));
+    return {};
 }
 
 std::string Readers::RisultatoGiornoCodice(const EmployeeRows& e, int variable,
                                            std::string_view referenceDate, int day) {
-    auto& q = statement(dayCode_, "SELECT Risultato FROM PAGHE WHERE IDDipendente = ? AND "
-                                  "NumeroBadge = ? AND Codice = ? AND Dataris = ? "
-                                  "ORDER BY Ordinamento LIMIT 1");
-    q.bindAll({e.IDDipendente, e.NumeroBadge, std::int64_t{variable}, dayText(referenceDate, day)});
-    return q.step() ? trimmed(q, 0) : std::string();
+    const std::string wanted = dayText(referenceDate, day);
+    for (auto r : rowsInImportOrder(e))
+        if (work().codice(r) == variable && work().dataris(r) == wanted)
+            return trimmed(work().risultato(r));
+    return {};
 }
 
 std::string Readers::RisultatoVariabile5(std::string_view matricola) {
-    auto& q = statement(variable5_,
-                        "SELECT Risultato FROM PAGHE INNER JOIN LISTA_VARIABILI ON "
-                        "PAGHE.Codice = LISTA_VARIABILI.VARIABILE WHERE trim(Matricola) = ? AND "
-                        "Codice = 5 AND LISTA_VARIABILI.CODICE_NUMERICO_SECONDARIO = 1 "
-                        "ORDER BY Ordinamento");
-    q.bindAll({std::string(text::trim(matricola))});
-    std::string last;
-    while (q.step())
-        last = q.text(0);
-    return last;
+    // Only when variable 5 is a code with the secondary numeric code 1.
+    auto& q = statement(variable5_, "SELECT 1 FROM LISTA_VARIABILI WHERE VARIABILE = 5 AND "
+                                    "CODICE_NUMERICO_SECONDARIO = 1");
+    q.bindAll({});
+    const bool counted = q.step();
+    q.reset();
+    if (!counted)
+        return {};
+    const shell::WorkRows& w = work();
+    const std::string_view wanted = text::trim(matricola);
+    std::optional<shell::WorkRows::RowId> last;
+    for (auto p : w.personsInKeyOrder())
+        for (auto r : w.rowsOf(p)) {
+            if (w.codice(r) != 5 ||
+                text::trim(w.employee(r).column(shell::WorkColumn::Matricola)) != wanted)
+                continue;
+            // The last in import order; among rows of the same number, the last met.
+            if (!last || !(w.ordinamento(r) < w.ordinamento(*last)))
+                last = r;
+        }
+    return last ? std::string(w.risultato(*last)) : std::string();
 }
 
 std::int64_t Readers::ContaRisultati(std::string_view badge, int variable) {
-    if (!count_)
-        shell::ensurePagheBadgeIndex(db_);
-    auto& q = statement(count_, "SELECT count(*) FROM PAGHE WHERE NumeroBadge = ? AND Codice = ?");
-    q.bindAll({std::string(badge), std::int64_t{variable}});
-    return q.step() ? q.integer(0) : 0;
+    const shell::WorkRows& w = work();
+    std::int64_t n = 0;
+    for (auto p : w.personsWithBadge(badge))
+        for (auto r : w.rowsOf(p))
+            n += w.codice(r) == variable ? 1 : 0;
+    return n;
 }
 
 std::int64_t Readers::RisultatoMensile(std::int64_t personId, std::string_view referenceDate,

@@ -1,7 +1,8 @@
 #pragma once
 // Readers that fetch attendance results back out of the work table PAGHE and a
 // few attendance tables for the writers. One object serves a conversion: its
-// statements are prepared once and the holidays loaded once.
+// statements are prepared once and the holidays loaded once. The work table's
+// rows are read where the connection keeps them, without SQL.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "db/Database.h"
 #include "engine/Formatting.h"
 #include "engine/InputRecord.h"
+#include "shell/WorkTable.h"
 
 namespace quilvarte::engine {
 
@@ -87,15 +89,19 @@ public:
 
 private:
     db::Statement& statement(std::optional<db::Statement>& slot, std::string_view sql);
-    std::vector<clsFileInput> rowsOf(db::Statement& query);
+    const shell::WorkRows& work();
+    /// The employee's rows by Ordinamento, as the import stored them.
+    std::vector<shell::WorkRows::RowId> rowsInImportOrder(const EmployeeRows& employee);
+    /// A row with its texts trimmed.
+    clsFileInput row(shell::WorkRows::RowId row);
     std::optional<AbsenceOfDay> absenceOfDay(std::int64_t personId, std::string_view referenceDate,
                                              int day, bool fourthCode);
 
     const db::Database& db_;
     std::int64_t customer_;
+    const shell::WorkRows* work_ = nullptr;
     std::optional<std::set<Date>> holidays_;
-    std::optional<db::Statement> day_, employee_, first_, dayCode_, variable5_, count_, monthly_,
-        absences3_, absences4_, person_, periods_;
+    std::optional<db::Statement> variable5_, monthly_, absences3_, absences4_, person_, periods_;
 };
 
 } // namespace quilvarte::engine

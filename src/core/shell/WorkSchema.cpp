@@ -109,31 +109,6 @@ const std::vector<FieldDef>& listaVariabiliAddedFields() {
     return fields;
 }
 
-void freshWorkTable(db::Database& db) {
-    const bool attached =
-        db.query("SELECT 1 FROM pragma_database_list WHERE name = ?", {std::string(kWorkSchema)})
-            .step();
-    if (attached)
-        db.execute("DETACH DATABASE lavoro");
-    // A private temporary database: SQLite keeps it in its page cache, spills it
-    // to an unnamed file that goes with the connection (or with a killed
-    // process), and never syncs it. The journal stays, in memory, so that an
-    // import that fails rolls back; a new database gives it almost nothing to hold.
-    db.execute("ATTACH DATABASE '' AS lavoro");
-    db.executeScript("PRAGMA lavoro.page_size = 65536; PRAGMA lavoro.journal_mode = MEMORY; "
-                     "PRAGMA lavoro.synchronous = OFF; PRAGMA lavoro.cache_size = -32768;");
-    db.createTable(pagheTable(), kWorkSchema);
-}
-
-void ensurePagheBadgeIndex(const db::Database& db) {
-    // The rows are stored in key order (identifier, badge, Dataris first), so an
-    // employee's rows of a day need no index of their own; a badge's rows of a
-    // variable do.
-    db.prepare("CREATE INDEX IF NOT EXISTS lavoro.\"PAGHE_Badge\" ON \"PAGHE\" "
-               "(\"NumeroBadge\", \"Codice\")")
-        .run();
-}
-
 bool ensureField(db::Database& db, std::string_view table, const FieldDef& field) {
     if (db.hasField(table, field.name))
         return false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/Database.h"
+#include "shell/WorkTable.h"
 
 namespace quilvarte::shell {
 
@@ -49,20 +50,6 @@ const std::vector<db::FieldDef>& listaVariabiliAddedFields();
 
 /// The schema of the scratch database that holds the work table PAGHE.
 inline constexpr std::string_view kWorkSchema = "lavoro";
-
-/// Gives the connection a fresh, empty PAGHE in a private scratch database of
-/// its own, attached as "lavoro" in place of the previous one. The work table is
-/// rebuilt by every conversion and nothing needs it after a crash: kept apart,
-/// its bulk load neither writes nor journals the file that holds the office's
-/// mapping, and a killed conversion cannot harm that file. SQL names the table
-/// as before ("PAGHE"), so the SQL console sees the last conversion's rows.
-/// Must run outside a transaction, with no statement on the old table open.
-void freshWorkTable(db::Database& db);
-
-/// The index of PAGHE by badge and variable, for the readers that count a
-/// badge's rows. Built on first use, once the rows are in: most programs never
-/// need it, and building it once is much faster than keeping it up to date.
-void ensurePagheBadgeIndex(const db::Database& db);
 
 /// Adds the field unless the table has it. A field that exists under another
 /// letter case is the same field to the database and is left alone.

@@ -94,7 +94,12 @@ bool isValidUtf8(std::string_view s) {
 
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size() + 16);
+    appendUtf8OfWindows1252(out, bytes);
+    return out;
+}
+
+void appendUtf8OfWindows1252(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size() + 16);
     std::size_t i = 0;
     while (i < bytes.size()) {
         // Copy the run of plain ASCII in one go, then convert one high byte.
@@ -108,7 +113,6 @@ std::string windows1252ToUtf8(std::string_view bytes) {
         appendUtf8(out, c < 0xA0 ? kHigh[c - 0x80] : c);
         i = j + 1;
     }
-    return out;
 }
 
 std::string utf8ToWindows1252(std::string_view utf8) {

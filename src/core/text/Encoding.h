@@ -11,6 +11,8 @@ namespace quilvarte::text {
 bool isValidUtf8(std::string_view bytes);
 
 std::string windows1252ToUtf8(std::string_view bytes);
+/// The same, appended to `out` (whose capacity a reader of many lines reuses).
+void appendUtf8OfWindows1252(std::string& out, std::string_view bytes);
 
 /// Windows-1252 bytes of UTF-8 text; a character the code page lacks becomes "?".
 std::string utf8ToWindows1252(std::string_view utf8);

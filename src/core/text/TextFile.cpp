@@ -122,10 +122,12 @@ bool LineReader::next(std::string& line) {
     std::string_view raw;
     if (!nextRaw(raw))
         return false;
-    if (utf8_)
+    if (utf8_) {
         line.assign(raw);
-    else
-        line = windows1252ToUtf8(raw);
+    } else {
+        line.clear();
+        appendUtf8OfWindows1252(line, raw);
+    }
     return true;
 }
 

@@ -1,0 +1,489 @@
+#include "shell/WorkTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace quilvarte::shell {
+namespace {
+
+constexpr std::size_t kMaxText = 255; // a row's day, date and result fit a byte's length
+
+std::string personKey(std::int64_t id, std::string_view badge) {
+    std::string key(reinterpret_cast<const char*>(&id), sizeof id);
+    key.append(badge);
+    return key;
+}
+
+} // namespace
+
+WorkEmployee::WorkEmployee(const WorkRowValues& row) : id_(row.IDDipendente), ends_{} {
+    std::size_t i = 0;
+    for (std::string_view t : columnsOf(row)) {
+        texts_ += t;
+        ends_[i++] = static_cast<std::uint16_t>(texts_.size());
+    }
+}
+
+std::array<std::string_view, 10> WorkEmployee::columnsOf(const WorkRowValues& v) {
+    return {v.NumeroBadge, v.CodiceFiscale, v.CodiceMeccano, v.Nominativo, v.Reparto,
+            v.Matricola,   v.Funzione,      v.Livello,       v.DesAzienda, v.CodiceMeccano2};
+}
+
+std::string_view WorkEmployee::column(WorkColumn c) const {
+    std::size_t i = 0;
+    switch (c) {
+    case WorkColumn::NumeroBadge:
+        i = 0;
+        break;
+    case WorkColumn::CodiceFiscale:
+        i = 1;
+        break;
+    case WorkColumn::CodiceMeccano:
+        i = 2;
+        break;
+    case WorkColumn::Nominativo:
+        i = 3;
+        break;
+    case WorkColumn::Reparto:
+        i = 4;
+        break;
+    case WorkColumn::Matricola:
+        i = 5;
+        break;
+    case WorkColumn::Funzione:
+        i = 6;
+        break;
+    case WorkColumn::Livello:
+        i = 7;
+        break;
+    case WorkColumn::DesAzienda:
+        i = 8;
+        break;
+    case WorkColumn::CodiceMeccano2:
+        i = 9;
+        break;
+    default:
+        return {};
+    }
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(texts_).substr(from, ends_[i] - from);
+}
+
+bool WorkEmployee::sameAs(const WorkRowValues& v) const {
+    if (v.IDDipendente != id_)
+        return false;
+    std::size_t from = 0, i = 0;
+    for (std::string_view t : columnsOf(v)) {
+        if (std::string_view(texts_).substr(from, ends_[i] - from) != t)
+            return false;
+        from = ends_[i++];
+    }
+    return true;
+}
+
+std::size_t WorkRows::PersonRows::size() const {
+    std::size_t n = 0;
+    for (const Run& r : runs_)
+        n += r.count;
+    return n;
+}
+
+void WorkRows::Person::append(RowId row) {
+    if (!runs.empty() && runs.back().first + runs.back().count == row)
+        ++runs.back().count;
+    else
+        runs.push_back({row, 1});
+}
+
+void WorkRows::Person::erase(RowId row) {
+    for (auto it = runs.begin(); it != runs.end(); ++it) {
+        if (row < it->first || row >= it->first + it->count)
+            continue;
+        const Run before{it->first, row - it->first};
+        const Run after{row + 1, it->first + it->count - row - 1};
+        if (before.count > 0 && after.count > 0) {
+            *it = before;
+            runs.insert(it + 1, after);
+        } else if (before.count > 0) {
+            *it = before;
+        } else if (after.count > 0) {
+            *it = after;
+        } else {
+            runs.erase(it);
+        }
+        return;
+    }
+}
+
+WorkRows::WorkRows() = default;
+
+namespace {
+
+// The eight digits of a date "AAAAMMGG" as a number, when the date is that.
+std::optional<std::uint32_t> packedDate(std::string_view d) {
+    if (d.size() != 8)
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : d) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n;
+}
+
+std::string dateText(std::uint32_t n) {
+    std::string d(8, '0');
+    for (std::size_t i = 8; i-- > 0; n /= 10)
+        d[i] = static_cast<char>('0' + n % 10);
+    return d;
+}
+
+// "GG/MM/AA" of the date "AAAAMMGG", as the standard layout makes Dataris.
+std::string datarisOf(std::string_view d) {
+    return {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+}
+
+std::size_t mix(std::size_t h, std::size_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
+std::optional<std::int64_t> WorkRows::ordinamento(RowId row) const {
+    const Row& r = row_(row);
+    if (!(r.flags & kHasOrdinamento))
+        return std::nullopt;
+    if (r.flags & kWideOrdinamento)
+        return wideOrdinamento_.at(row);
+    return r.ordinamento;
+}
+
+std::string_view WorkRows::looseText(const Row& r, int which) const {
+    const char* at = textBlocks_[r.date / kTextBlock].get() + r.date % kTextBlock;
+    const auto* length = reinterpret_cast<const std::uint8_t*>(at);
+    std::size_t offset = 3;
+    for (int i = 0; i < which; ++i)
+        offset += length[i];
+    return {at + offset, length[which]};
+}
+
+std::string WorkRows::datarisultato(RowId row) const {
+    const Row& r = row_(row);
+    return r.flags & kLoose ? std::string(looseText(r, 0)) : dateText(r.date);
+}
+
+std::string WorkRows::dataris(RowId row) const {
+    const Row& r = row_(row);
+    return r.flags & kLoose ? std::string(looseText(r, 1)) : datarisOf(dateText(r.date));
+}
+
+std::string_view WorkRows::risultato(RowId row) const {
+    const Row& r = row_(row);
+    if (r.flags & kLoose)
+        return looseText(r, 2);
+    return {r.result.data(), r.resultLength};
+}
+
+std::uint32_t WorkRows::storeTexts(std::string_view a, std::string_view b, std::string_view c) {
+    const std::size_t total = 3 + a.size() + b.size() + c.size();
+    // A row's texts never straddle two blocks.
+    if (textUsed_ % kTextBlock + total > kTextBlock || textBlocks_.empty())
+        textUsed_ = textBlocks_.size() * kTextBlock;
+    if (textUsed_ / kTextBlock == textBlocks_.size())
+        textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
+    char* out = textBlocks_.back().get() + textUsed_ % kTextBlock;
+    *out++ = static_cast<char>(a.size());
+    *out++ = static_cast<char>(b.size());
+    *out++ = static_cast<char>(c.size());
+    for (std::string_view t : {a, b, c}) {
+        if (!t.empty())
+            std::memcpy(out, t.data(), t.size());
+        out += t.size();
+    }
+    const auto at = static_cast<std::uint32_t>(textUsed_);
+    textUsed_ += total;
+    return at;
+}
+
+std::optional<WorkRows::PersonId> WorkRows::person(std::int64_t id, std::string_view badge) const {
+    if (const auto it = personIndex_.find(personKey(id, badge)); it != personIndex_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::uint32_t WorkRows::internPerson(std::int64_t id, std::string_view badge) {
+    // The export lists an employee's rows together: the last employee's person
+    // is the usual answer.
+    if (lastEmployee_) {
+        const std::uint32_t p = employeePerson_[*lastEmployee_];
+        if (persons_[p].id == id && persons_[p].badge == badge)
+            return p;
+    }
+    auto [it, added] =
+        personIndex_.try_emplace(personKey(id, badge), static_cast<std::uint32_t>(persons_.size()));
+    if (added)
+        persons_.push_back({id, std::string(badge), {}});
+    return it->second;
+}
+
+std::uint32_t WorkRows::internEmployee(const WorkRowValues& v, std::uint32_t person) {
+    if (lastEmployee_ && employees_[*lastEmployee_].sameAs(v))
+        return *lastEmployee_;
+    std::size_t h = std::hash<std::int64_t>{}(v.IDDipendente);
+    for (std::string_view part : WorkEmployee::columnsOf(v))
+        h = mix(h, std::hash<std::string_view>{}(part));
+    for (auto [it, end] = employeeIndex_.equal_range(h); it != end; ++it)
+        if (employees_[it->second].sameAs(v)) {
+            lastEmployee_ = it->second;
+            return it->second;
+        }
+    const auto index = static_cast<std::uint32_t>(employees_.size());
+    employees_.emplace_back(v);
+    employeePerson_.push_back(person);
+    employeeIndex_.emplace(h, index);
+    lastEmployee_ = index;
+    return index;
+}
+
+std::size_t WorkRows::keyHash(const Key& k) {
+    std::size_t h = mix(static_cast<std::size_t>(k.person) * 0x100000001b3ULL,
+                        static_cast<std::size_t>(static_cast<std::uint32_t>(k.codice)));
+    if (k.date)
+        return mix(h, *k.date * 0x9e3779b1ULL);
+    h = mix(h, std::hash<std::string_view>{}(k.datarisultato));
+    return mix(h, std::hash<std::string_view>{}(k.dataris));
+}
+
+bool WorkRows::sameKey(RowId row, const Key& k) const {
+    const Row& r = row_(row);
+    if ((r.flags & kDeleted) || person(row) != k.person || r.codice != k.codice)
+        return false;
+    if (!(r.flags & kLoose) && k.date)
+        return r.date == *k.date;
+    return datarisultato(row) == k.datarisultato && dataris(row) == k.dataris;
+}
+
+void WorkRows::insertKey(RowId row) {
+    const Row& r = row_(row);
+    Key k{person(row), r.codice, std::nullopt, {}, {}};
+    std::string datarisultatoText, datarisText;
+    if (!(r.flags & kLoose)) {
+        k.date = r.date;
+    } else {
+        // A loose row whose day and date would pack hashes as a packed one.
+        datarisultatoText = datarisultato(row);
+        datarisText = dataris(row);
+        k.datarisultato = datarisultatoText;
+        k.dataris = datarisText;
+        if (auto d = packedDate(datarisultatoText);
+            d && datarisOf(datarisultatoText) == datarisText)
+            k.date = d;
+    }
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t at = keyHash(k) & mask;
+    while (keys_[at] != 0)
+        at = (at + 1) & mask;
+    keys_[at] = row + 1;
+    ++keysUsed_;
+}
+
+void WorkRows::growKeys() {
+    // Deleted rows keep their slots until the table grows or is rebuilt: a
+    // deleted row never matches a key.
+    if (!keys_.empty() && (keysUsed_ + 1) * 4 <= keys_.size() * 3)
+        return;
+    std::size_t size = std::max<std::size_t>(1024, keys_.size());
+    while ((live_ + 1) * 2 > size)
+        size *= 2;
+    keys_.assign(size, 0);
+    keysUsed_ = 0;
+    for (RowId r = 0; r < size_; ++r)
+        if (!(row_(r).flags & kDeleted))
+            insertKey(r);
+}
+
+WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
+    if (v.Datarisultato.size() > kMaxText || v.Dataris.size() > kMaxText ||
+        v.Risultato.size() > kMaxText)
+        return Refusal::TooLong;
+    std::size_t texts = 0;
+    for (std::string_view t : WorkEmployee::columnsOf(v))
+        texts += t.size();
+    if (texts > WorkEmployee::kMaxTexts)
+        return Refusal::TooLong;
+    if (v.Codice < std::numeric_limits<std::int32_t>::min() ||
+        v.Codice > std::numeric_limits<std::int32_t>::max())
+        return Refusal::OutOfRange;
+    if (size_ >= std::numeric_limits<std::uint32_t>::max() - 1 ||
+        textUsed_ + 3 * kMaxText + 3 + kTextBlock >= std::numeric_limits<std::uint32_t>::max())
+        return Refusal::TooMany;
+
+    growKeys();
+    Key k{internPerson(v.IDDipendente, v.NumeroBadge), static_cast<std::int32_t>(v.Codice),
+          std::nullopt, v.Datarisultato, v.Dataris};
+    if (auto d = packedDate(v.Datarisultato);
+        d && v.Dataris.size() == 8 && datarisOf(v.Datarisultato) == v.Dataris)
+        k.date = d;
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t at = keyHash(k) & mask; keys_[at] != 0; at = (at + 1) & mask)
+        if (sameKey(keys_[at] - 1, k))
+            return Refusal::Duplicate;
+
+    const auto id = static_cast<RowId>(size_);
+    if (size_ % kRowsPerBlock == 0 && size_ / kRowsPerBlock == rowBlocks_.size())
+        rowBlocks_.push_back(std::make_unique_for_overwrite<Row[]>(kRowsPerBlock));
+    Row& r = row_(id);
+    r = Row{};
+    r.employee = internEmployee(v, k.person);
+    r.codice = k.codice;
+    if (v.Ordinamento) {
+        r.flags |= kHasOrdinamento;
+        if (*v.Ordinamento < std::numeric_limits<std::int32_t>::min() ||
+            *v.Ordinamento > std::numeric_limits<std::int32_t>::max()) {
+            r.flags |= kWideOrdinamento;
+            wideOrdinamento_[id] = *v.Ordinamento;
+        } else {
+            r.ordinamento = static_cast<std::int32_t>(*v.Ordinamento);
+        }
+    }
+    if (k.date && v.Risultato.size() <= r.result.size()) {
+        r.date = *k.date;
+        std::copy(v.Risultato.begin(), v.Risultato.end(), r.result.begin());
+        r.resultLength = static_cast<std::uint8_t>(v.Risultato.size());
+    } else {
+        r.flags |= kLoose;
+        r.date = storeTexts(v.Datarisultato, v.Dataris, v.Risultato);
+    }
+    ++size_;
+    ++live_;
+    persons_[k.person].append(id);
+    insertKey(id);
+    changed();
+    if (added)
+        *added = id;
+    return Refusal::None;
+}
+
+bool WorkRows::remove(RowId row) {
+    if (!live(row))
+        return false;
+    row_(row).flags |= kDeleted;
+    --live_;
+    persons_[person(row)].erase(row);
+    deleted_.push_back(row);
+    changed();
+    return true;
+}
+
+void WorkRows::clear() {
+    rowBlocks_.clear();
+    textBlocks_.clear();
+    size_ = live_ = textUsed_ = 0;
+    wideOrdinamento_.clear();
+    persons_.clear();
+    personIndex_.clear();
+    employees_.clear();
+    employeePerson_.clear();
+    employeeIndex_.clear();
+    lastEmployee_.reset();
+    keys_.clear();
+    keysUsed_ = 0;
+    deleted_.clear();
+    changed();
+}
+
+void WorkRows::rollBack(std::size_t mark, std::size_t deletions) {
+    for (std::size_t i = deleted_.size(); i > deletions; --i)
+        if (deleted_[i - 1] < mark)
+            row_(deleted_[i - 1]).flags &= static_cast<std::uint8_t>(~kDeleted);
+    deleted_.resize(std::min(deletions, deleted_.size()));
+    size_ = std::min(size_, mark);
+    rebuildIndexes();
+}
+
+void WorkRows::rebuildIndexes() {
+    live_ = 0;
+    for (auto& p : persons_)
+        p.runs.clear();
+    for (RowId r = 0; r < size_; ++r)
+        if (!(row_(r).flags & kDeleted)) {
+            persons_[person(r)].append(r);
+            ++live_;
+        }
+    keys_.clear();
+    keysUsed_ = 0;
+    growKeys();
+    changed();
+}
+
+std::vector<WorkRows::PersonId> WorkRows::personsInKeyOrder() const {
+    std::vector<PersonId> out;
+    out.reserve(persons_.size());
+    for (PersonId p = 0; p < persons_.size(); ++p)
+        if (!persons_[p].runs.empty())
+            out.push_back(p);
+    std::sort(out.begin(), out.end(), [&](PersonId a, PersonId b) {
+        const Person &x = persons_[a], &y = persons_[b];
+        return x.id != y.id ? x.id < y.id : x.badge < y.badge;
+    });
+    return out;
+}
+
+std::shared_ptr<const std::vector<WorkRows::RowId>> WorkRows::rowsInKeyOrder() const {
+    if (derived_.keyOrderVersion == version_ && derived_.keyOrder)
+        return derived_.keyOrder;
+    auto rows = std::make_shared<std::vector<RowId>>();
+    rows->reserve(live_);
+    for (PersonId p : personsInKeyOrder()) {
+        const auto own = rowsInKeyOrder(p);
+        rows->insert(rows->end(), own.begin(), own.end());
+    }
+    derived_.keyOrder = std::move(rows);
+    derived_.keyOrderVersion = version_;
+    return derived_.keyOrder;
+}
+
+std::vector<WorkRows::RowId> WorkRows::rowsInKeyOrder(PersonId person) const {
+    const PersonRows own = rowsOf(person);
+    std::vector<RowId> rows(own.begin(), own.end());
+    std::sort(rows.begin(), rows.end(), [&](RowId a, RowId b) {
+        if (const int c = dataris(a).compare(dataris(b)); c != 0)
+            return c < 0;
+        if (const int c = datarisultato(a).compare(datarisultato(b)); c != 0)
+            return c < 0;
+        return codice(a) < codice(b);
+    });
+    return rows;
+}
+
+std::span<const WorkRows::PersonId> WorkRows::personsWithBadge(std::string_view badge) const {
+    if (derived_.byBadgeVersion != version_) {
+        derived_.byBadge.clear();
+        for (PersonId p : personsInKeyOrder())
+            derived_.byBadge[persons_[p].badge].push_back(p);
+        derived_.byBadgeVersion = version_;
+    }
+    const auto it = derived_.byBadge.find(std::string(badge));
+    if (it == derived_.byBadge.end())
+        return {};
+    return it->second;
+}
+
+std::span<const WorkRows::PersonId> WorkRows::personsWithId(std::int64_t id) const {
+    if (derived_.byIdVersion != version_) {
+        derived_.byId.clear();
+        for (PersonId p : personsInKeyOrder())
+            derived_.byId[persons_[p].id].push_back(p);
+        derived_.byIdVersion = version_;
+    }
+    const auto it = derived_.byId.find(id);
+    if (it == derived_.byId.end())
+        return {};
+    return it->second;
+}
+
+} // namespace quilvarte::shell
