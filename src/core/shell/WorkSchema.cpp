@@ -32,9 +32,11 @@ const VariableCodes& VariableCodeCache::operator[](int variable) const {
 }
 
 db::TableDef pagheTable() {
-    // The key tells employees apart even when the line carries no person
-    // identifier (badge, or the payroll code for the "risultati.ini" layout held
-    // in NumeroBadge), and days apart even when only Dataris is filled.
+    // The columns SQL sees (the rows live in memory: WorkTable.h), and the key
+    // that the rows keep unique. It tells employees apart even when the line
+    // carries no person identifier (badge, or the payroll code for the
+    // "risultati.ini" layout held in NumeroBadge), and days apart even when only
+    // Dataris is filled.
     return {"PAGHE",
             {int32("IDDipendente", true), text("Datarisultato", 50, true), int16("Codice", true),
              text("Dataris", 50, true), text("CodiceFiscale", 16), text("CodiceMeccano", 10),
