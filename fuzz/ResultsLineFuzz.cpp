@@ -1,10 +1,25 @@
 // The exported results file: line reading (line ends, encodings, byte-order
-// marks) and the cut and checks of every line in both layouts.
+// marks) and the cut and checks of every line in both layouts. The import cuts
+// each line into a row it used for an earlier line: that row must come out the
+// same as a new one.
 
 #include "FuzzSupport.h"
 #include "engine/InputLayout.h"
 #include "engine/InputValidation.h"
 #include "text/TextFile.h"
+
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+auto fields(const quilvarte::engine::ParsedLine& r) {
+    return std::tie(r.DesAzienda, r.livello, r.Funzione, r.Matricola, r.Reparto, r.risultato,
+                    r.Dataris, r.Datarisultato, r.Codice, r.Nominativo, r.CodiceMeccano,
+                    r.CodiceMeccano2, r.CodiceFiscale, r.NumeroBadge, r.IDDipendente);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quilvarte;
@@ -12,12 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         text::LineReader reader(file);
         std::string line;
+        engine::ParsedLine reused[2];
         while (reader.next(line)) {
             (void)engine::controlCharacterProblem(line);
             for (int shift : {0, 1}) {
                 try {
                     engine::ParsedLine row = engine::parseStandardLine(line, shift);
                     (void)engine::resultProblem(row.risultato, row.Codice % 2 == 0);
+                    engine::parseStandardLine(line, shift, reused[shift]);
+                    if (fields(reused[shift]) != fields(row))
+                        std::abort();
                 } catch (const engine::LineError&) {
                 }
             }
