@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "text/Utf8.h"
+
 namespace quilvarte::shell {
 namespace {
 
@@ -31,55 +33,38 @@ std::array<std::string_view, 10> WorkEmployee::columnsOf(const WorkRowValues& v)
             v.Matricola,   v.Funzione,      v.Livello,       v.DesAzienda, v.CodiceMeccano2};
 }
 
+namespace {
+
+// The employee's text columns, in the order columnsOf() gives them.
+constexpr std::array<WorkColumn, 10> kEmployeeColumns = {
+    WorkColumn::NumeroBadge,   WorkColumn::CodiceFiscale, WorkColumn::CodiceMeccano,
+    WorkColumn::Nominativo,    WorkColumn::Reparto,       WorkColumn::Matricola,
+    WorkColumn::Funzione,      WorkColumn::Livello,       WorkColumn::DesAzienda,
+    WorkColumn::CodiceMeccano2};
+
+// Text i of an employee's string, whose texts end at `ends`.
+std::string_view slice(std::string_view texts, const std::array<std::uint16_t, 10>& ends,
+                       std::size_t i) {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return texts.substr(from, ends[i] - from);
+}
+
+} // namespace
+
 std::string_view WorkEmployee::column(WorkColumn c) const {
-    std::size_t i = 0;
-    switch (c) {
-    case WorkColumn::NumeroBadge:
-        i = 0;
-        break;
-    case WorkColumn::CodiceFiscale:
-        i = 1;
-        break;
-    case WorkColumn::CodiceMeccano:
-        i = 2;
-        break;
-    case WorkColumn::Nominativo:
-        i = 3;
-        break;
-    case WorkColumn::Reparto:
-        i = 4;
-        break;
-    case WorkColumn::Matricola:
-        i = 5;
-        break;
-    case WorkColumn::Funzione:
-        i = 6;
-        break;
-    case WorkColumn::Livello:
-        i = 7;
-        break;
-    case WorkColumn::DesAzienda:
-        i = 8;
-        break;
-    case WorkColumn::CodiceMeccano2:
-        i = 9;
-        break;
-    default:
+    const auto it = std::find(kEmployeeColumns.begin(), kEmployeeColumns.end(), c);
+    if (it == kEmployeeColumns.end())
         return {};
-    }
-    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(texts_).substr(from, ends_[i] - from);
+    return slice(texts_, ends_, static_cast<std::size_t>(it - kEmployeeColumns.begin()));
 }
 
 bool WorkEmployee::sameAs(const WorkRowValues& v) const {
     if (v.IDDipendente != id_)
         return false;
-    std::size_t from = 0, i = 0;
-    for (std::string_view t : columnsOf(v)) {
-        if (std::string_view(texts_).substr(from, ends_[i] - from) != t)
+    const auto columns = columnsOf(v);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (slice(texts_, ends_, i) != columns[i])
             return false;
-        from = ends_[i++];
-    }
     return true;
 }
 
@@ -135,15 +120,21 @@ std::optional<std::uint32_t> packedDate(std::string_view d) {
 }
 
 std::string dateText(std::uint32_t n) {
-    std::string d(8, '0');
-    for (std::size_t i = 8; i-- > 0; n /= 10)
-        d[i] = static_cast<char>('0' + n % 10);
-    return d;
+    return text::padLeft(std::to_string(n), 8, '0');
 }
 
 // "GG/MM/AA" of the date "AAAAMMGG", as the standard layout makes Dataris.
 std::string datarisOf(std::string_view d) {
     return {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+}
+
+// The date of a key that packs: eight digits, and Dataris the same day.
+std::optional<std::uint32_t> packedKeyDate(std::string_view datarisultato,
+                                           std::string_view dataris) {
+    const auto d = packedDate(datarisultato);
+    if (!d || datarisOf(datarisultato) != dataris)
+        return std::nullopt;
+    return d;
 }
 
 std::size_t mix(std::size_t h, std::size_t v) {
@@ -279,9 +270,7 @@ void WorkRows::insertKey(RowId row) {
         datarisText = dataris(row);
         k.datarisultato = datarisultatoText;
         k.dataris = datarisText;
-        if (auto d = packedDate(datarisultatoText);
-            d && datarisOf(datarisultatoText) == datarisText)
-            k.date = d;
+        k.date = packedKeyDate(datarisultatoText, datarisText);
     }
     const std::size_t mask = keys_.size() - 1;
     std::size_t at = keyHash(k) & mask;
@@ -323,11 +312,8 @@ WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
         return Refusal::TooMany;
 
     growKeys();
-    Key k{internPerson(v.IDDipendente, v.NumeroBadge), static_cast<std::int32_t>(v.Codice),
-          std::nullopt, v.Datarisultato, v.Dataris};
-    if (auto d = packedDate(v.Datarisultato);
-        d && v.Dataris.size() == 8 && datarisOf(v.Datarisultato) == v.Dataris)
-        k.date = d;
+    const Key k{internPerson(v.IDDipendente, v.NumeroBadge), static_cast<std::int32_t>(v.Codice),
+                packedKeyDate(v.Datarisultato, v.Dataris), v.Datarisultato, v.Dataris};
     const std::size_t mask = keys_.size() - 1;
     for (std::size_t at = keyHash(k) & mask; keys_[at] != 0; at = (at + 1) & mask)
         if (sameKey(keys_[at] - 1, k))

@@ -153,6 +153,11 @@ int close(sqlite3_vtab_cursor* cursor) {
     return SQLITE_OK;
 }
 
+std::string_view textOf(sqlite3_value* v) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return {t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(v))};
+}
+
 // The integer an equality compares with, when the value is one.
 std::optional<std::int64_t> integerOf(sqlite3_value* v) {
     const int type = sqlite3_value_numeric_type(v);
@@ -185,21 +190,20 @@ int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3
         cursor->skipGone();
         return SQLITE_OK;
     }
-    std::optional<std::string> badge;
-    if (idxNum == 2 && argc >= 2) {
-        if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-            cursor->rows = std::make_shared<std::vector<RowId>>();
-            return SQLITE_OK;
-        }
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-        badge.emplace(t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(argv[1])));
-    }
     auto rows = std::make_shared<std::vector<RowId>>();
-    for (WorkRows::PersonId p : work.personsWithId(*id))
-        if (!badge || work.personBadge(p) == *badge) {
-            auto own = work.rowsInKeyOrder(p);
-            rows->insert(rows->end(), own.begin(), own.end());
-        }
+    auto take = [&](WorkRows::PersonId p) {
+        const auto own = work.rowsInKeyOrder(p);
+        rows->insert(rows->end(), own.begin(), own.end());
+    };
+    if (idxNum == 2 && argc >= 2) {
+        // NULL equals no badge.
+        if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
+            if (const auto p = work.person(*id, textOf(argv[1])))
+                take(*p);
+    } else {
+        for (WorkRows::PersonId p : work.personsWithId(*id))
+            take(p);
+    }
     cursor->rows = std::move(rows);
     return SQLITE_OK;
 }
@@ -286,8 +290,7 @@ std::optional<WorkRowValues> rowValues(sqlite3_vtab* vtab, sqlite3_value** v, in
                           "NOT NULL constraint failed: PAGHE." + columnName(static_cast<int>(c)));
             return {};
         }
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return {t ? t : "", static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        return textOf(value);
     };
     rc = SQLITE_OK;
     auto id = integer(WorkColumn::IDDipendente, true);
@@ -323,7 +326,8 @@ int refused(sqlite3_vtab* vtab, WorkRows::Refusal why) {
                     "PAGHE.Dataris, PAGHE.Datarisultato, PAGHE.Codice");
     case WorkRows::Refusal::TooLong:
         return fail(vtab, SQLITE_TOOBIG,
-                    "PAGHE: Datarisultato, Dataris e Risultato tengono al più 255 byte");
+                    "PAGHE: Datarisultato, Dataris e Risultato tengono al più 255 byte, le "
+                    "colonne del dipendente al più 65535 byte insieme");
     case WorkRows::Refusal::OutOfRange:
         return fail(vtab, SQLITE_MISMATCH, "PAGHE.Codice fuori dai numeri di variabile");
     case WorkRows::Refusal::TooMany:
@@ -334,7 +338,8 @@ int refused(sqlite3_vtab* vtab, WorkRows::Refusal why) {
 
 // argc 1: delete argv[0]. argv[0] NULL: insert. Otherwise: update row argv[0].
 int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
-    WorkRows& rows = *static_cast<Table*>(vtab)->rows;
+    auto* table = static_cast<Table*>(vtab);
+    WorkRows& rows = *table->rows;
     const bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;
     const auto old = static_cast<RowId>(insert ? 0 : sqlite3_value_int64(argv[0]));
     if (argc == 1) {
@@ -345,13 +350,13 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
     const auto values = rowValues(vtab, argv + 2, rc);
     if (!values)
         return rc;
-    const Mark before{rows.mark(), rows.deletions()};
+    const Mark before = table->mark();
     if (!insert)
         rows.remove(old);
     RowId added = 0;
     if (const auto why = rows.add(*values, &added); why != WorkRows::Refusal::None) {
         if (!insert)
-            rows.rollBack(before.rows, before.deletions);
+            table->rollBack(before);
         return refused(vtab, why);
     }
     *newRowid = added;
