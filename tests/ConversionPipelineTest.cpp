@@ -369,6 +369,14 @@ TEST(InputPreparation, ZadigMergesVariables54And55) {
                                                             // not lost
     };
     EXPECT_EQ(engine::mergeZadigLines(in), expected);
+
+    // Hours in any shape the import accepts add up as the export's own; a pair
+    // whose hours cannot be read is left for the import to judge line by line.
+    in = {zline("D", 54, " 1:45 "), zline("D", 55, "0:30  "), zline("E", 54, "-01:15"),
+          zline("E", 55, "000:30"), zline("F", 54, "xx:yy "), zline("F", 55, "000:30")};
+    expected = {zline("D", 55, "002:15"), zline("E", 55, "-00:45"), zline("F", 54, "xx:yy "),
+                zline("F", 55, "000:30")};
+    EXPECT_EQ(engine::mergeZadigLines(in), expected);
     EXPECT_EQ(engine::apSystemOutputName(std::string(56, ' ') + "04/24"), "20240401.TXT");
 }
 

@@ -127,57 +127,105 @@ TEST_F(Import, StandardLayoutFieldByField) {
     EXPECT_EQ(ctx.firstResultDate, "15/04/24");
 }
 
-// A line holds every fixed field; the tail fields are there or not, and an
-// identifier cut short would name another person, so that line is rejected.
-TEST_F(Import, TailFieldsDependOnTheLineLength) {
-    Fields f;
-    f.id = "77777"; // written from position 215
+// Line shapes of both layouts, built from their positions: each valid length is
+// stored with the tail fields it reaches; a line cut inside the fixed fields, or
+// inside the person identifier, is rejected with its reason.
+TEST_F(Import, LineLengthsFollowTheLayout) {
+    enum Layout { Standard, Risultati };
     struct Case {
-        std::size_t length;
-        bool stored;
-        std::int64_t id;
-        std::string mecc2;
-    } cases[] = {
-        {100, false, 0, ""},
-        {189, false, 0, ""},
-        {190, true, 0, ""},
-        {194, true, 0, ""},
-        {195, true, 0, "M"},
-        {214, true, 0, padRight("M2-12", 20)},
-        {215, false, 0, ""}, // "7": the identifier cut short
-        {218, false, 0, ""}, // "7777"
-        {219, true, 77777, padRight("M2-12", 20)},
+        Layout layout;
+        int shift;          // of the standard layout's tail fields
+        std::size_t length; // as written, before the shift: the line has length - shift
+        std::string id;     // the identifier written from 215 - shift
+        // Expected: stored with this identifier and second payroll code, or
+        // rejected with a reason that says this.
+        std::int64_t storedId;
+        std::string mecc2, rejected;
     };
-    std::string bytes;
+    const std::string full = padRight("M2-12", 20);
+    const Case cases[] = {
+        // The standard layout: fixed fields through 190, the second code from 195,
+        // the identifier read only from a line longer than 215.
+        {Standard, 0, 100, "77777", 0, "",
+         "riga troppo corta (100 caratteri, ne servono almeno 190)"},
+        {Standard, 0, 189, "77777", 0, "", "riga troppo corta (189 caratteri"},
+        {Standard, 0, 190, "77777", 0, "", ""},
+        {Standard, 0, 194, "77777", 0, "", ""},
+        {Standard, 0, 195, "77777", 0, "M", ""},
+        {Standard, 0, 214, "77777", 0, full, ""},
+        {Standard, 0, 215, "77777", 0, full, ""}, // "7" at 215 is not read
+        {Standard, 0, 215, "     ", 0, full, ""},
+        {Standard, 0, 216, "77777", 0, "", "riga tagliata nel numero della persona (216 caratteri"},
+        {Standard, 0, 218, "77777", 0, "", "riga tagliata nel numero della persona (218 caratteri"},
+        {Standard, 0, 217, "     ", 0, full, ""}, // blanks cut short are no loss
+        {Standard, 0, 219, "77777", 77777, full, ""},
+        {Standard, 0, 219, "  112", 112, full, ""},
+        {Standard, 0, 219, "     ", 0, full, ""},
+        {Standard, 0, 219, "7A7A7", 0, "", "campo IDDipendente: \"7A7A7\" non è un numero"},
+        {Standard, 0, 230, "77777", 77777, full, ""}, // blanks after the last field
+        // The same one position earlier, for the shifted installations.
+        {Standard, 1, 189, "77777", 0, "",
+         "riga troppo corta (188 caratteri, ne servono almeno 189)"},
+        {Standard, 1, 190, "77777", 0, "", ""},
+        {Standard, 1, 195, "77777", 0, "M", ""},
+        {Standard, 1, 215, "77777", 0, full, ""},
+        {Standard, 1, 216, "77777", 0, "", "riga tagliata nel numero della persona (215 caratteri"},
+        {Standard, 1, 219, "77777", 77777, full, ""},
+        // "risultati.ini": fixed fields through 117, the grade and company as far as
+        // the line goes, the second code from 174; no identifier.
+        {Risultati, 0, 116, "", 0, "", "riga troppo corta (116 caratteri, ne servono almeno 117)"},
+        {Risultati, 0, 117, "", 0, "", ""},
+        {Risultati, 0, 173, "", 0, "", ""},
+        {Risultati, 0, 174, "", 0, "S", ""},
+        {Risultati, 0, 193, "", 0, padRight("SECONDO", 20), ""},
+        {Risultati, 0, 219, "", 0, padRight("SECONDO", 20), ""},
+    };
+    // Each line goes with a whole one of its layout, so that the file is a results
+    // file even where the line is rejected.
+    auto shape = [&](const Case& c, int badge, const std::string& day, std::size_t length,
+                     const std::string& id) {
+        if (c.layout == Standard) {
+            Fields f;
+            f.badge = std::to_string(badge);
+            f.id = id;
+            f.data = "202403" + day;
+            std::string line = standardLine(f, 0, c.shift) + std::string(11, ' ');
+            return line.substr(0, length - static_cast<std::size_t>(c.shift));
+        }
+        std::string line = padRight("R" + std::to_string(badge), 10) +
+                           padRight("Bianchi Anna", 40) + "052" + day + "/03/24" + "007:30" +
+                           padRight("Magazzino", 20) + padRight("M7", 10) +
+                           padRight("IMPIEGATO", 20) + "2B" + padRight("Ditta Beta", 50) + "XXXX" +
+                           padRight("SECONDO", 20) + std::string(30, ' ');
+        return line.substr(0, length);
+    };
+    int badge = 0;
     for (const auto& c : cases) {
-        Fields g = f;
-        g.data = "202404" + padLeft(std::to_string(c.length % 28 + 1), 2, '0');
-        bytes += standardLine(g, c.length) + "\r\n";
-    }
-    ImportSummary s = import(bytes);
-    auto r = rows();
-    std::size_t stored = 0;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].length);
-        if (!cases[i].stored)
+        SCOPED_TRACE(std::to_string(c.layout) + " shift " + std::to_string(c.shift) + ", " +
+                     std::to_string(c.length) + " \"" + c.id + "\"");
+        ++badge;
+        const std::string day = padLeft(std::to_string(badge % 28 + 1), 2, '0');
+        std::filesystem::remove(dir / "risultati.ini");
+        if (c.layout == Risultati)
+            test::writeFile(dir / "risultati.ini", "");
+        session.customerNumber = c.shift ? 21355 : 0;
+        const std::string whole = shape(c, 1000 + badge, day, 219, "");
+        const std::size_t before = rows().size();
+        ImportSummary s = import(shape(c, badge, day, c.length, c.id) + "\r\n" + whole + "\r\n");
+        if (!c.rejected.empty()) {
+            EXPECT_EQ(s.stored, 1u);
+            ASSERT_EQ(s.rejected.size(), 1u);
+            EXPECT_NE(s.rejected[0].reason.find(c.rejected), std::string::npos)
+                << s.rejected[0].reason;
             continue;
-        ASSERT_LT(stored, r.size());
-        EXPECT_EQ(r[stored].id, cases[i].id);
-        EXPECT_EQ(r[stored].mecc2, cases[i].mecc2);
-        ++stored;
+        }
+        EXPECT_TRUE(s.rejected.empty()) << s.rejected[0].reason;
+        auto r = rows();
+        ASSERT_EQ(r.size(), before + 2);
+        EXPECT_EQ(r[before].id, c.storedId);
+        EXPECT_EQ(r[before].mecc2, c.mecc2);
+        EXPECT_EQ(r[before].dataris, day + "/03/24");
     }
-    EXPECT_EQ(s.stored, r.size());
-    ASSERT_EQ(s.rejected.size(), 4u);
-    EXPECT_EQ(s.rejected[0].line, 1u);
-    EXPECT_NE(s.rejected[0].reason.find("riga troppo corta (100 caratteri"), std::string::npos);
-    EXPECT_EQ(s.rejected[2].line, 7u);
-    EXPECT_NE(s.rejected[2].reason.find("numero della persona"), std::string::npos);
-
-    // An identifier of blanks that lost its last blanks is no loss.
-    Fields blank = f;
-    blank.id = "";
-    blank.data = "20240420";
-    EXPECT_EQ(import(standardLine(blank, 216) + "\r\n").stored, 1u);
 }
 
 TEST_F(Import, ShiftedCustomersReadTheTailOnePositionEarlier) {
@@ -311,4 +359,74 @@ TEST_F(Import, KeepsTheEmployeesOfTheRowsItStores) {
     EXPECT_EQ(ctx.importedEmployees->rows(), righeDipendenti(*session.database).rows());
     EXPECT_EQ(ctx.importedEmployees->rows().size(), 4u);
     EXPECT_EQ(ctx.importedEmployees->people(), 3);
+}
+
+// Every shape of a result that the import accepts is stored in the export's own
+// form, so that the writers meet one form whatever the file held.
+TEST(ResultReading, EveryAcceptedShapeHasOneForm) {
+    struct Case {
+        std::string exported;
+        bool hours; // the variable carries hours by every mode
+        std::string canonical, problem;
+    } cases[] = {
+        {"008:00", true, "008:00", ""},
+        {"  8:00", true, "008:00", ""},
+        {" 08:00", true, "008:00", ""},
+        {"8:00  ", true, "008:00", ""},
+        {"008.00", true, "008:00", ""}, // a point reads as the colon in hours
+        {"-1:30", true, "-01:30", ""},
+        {"-01:30", true, "-01:30", ""},
+        {"-00:00", true, "-00:00", ""},
+        {"999:59", true, "999:59", ""},
+        {"8:30", false, "008:30", ""}, // a colon says hours for any variable
+        {"000:01", false, "000:01", ""},
+        {"008.30", false, "008.30", ""}, // elsewhere a point is a decimal point
+        {" 22   ", false, "22", ""},
+        {"012.5", false, "012.5", ""},
+        {"-3", false, "-3", ""},
+        {"012.5", true, "", "non è un risultato in ore"},
+        {"008:60", true, "", "non è un risultato in ore"},
+        {"8:5", true, "", "non è un risultato in ore"},
+        {"xx:yy", false, "", "non è un risultato valido"},
+        {"008:75", false, "", "non è un risultato valido"},
+        {"      ", false, "", "campo Risultato vuoto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.exported + "\"");
+        const ResultReading r = readResult(c.exported, c.hours);
+        if (c.problem.empty()) {
+            EXPECT_FALSE(r.problem) << *r.problem;
+            EXPECT_EQ(r.canonical, c.canonical);
+        } else {
+            ASSERT_TRUE(r.problem);
+            EXPECT_NE(r.problem->find(c.problem), std::string::npos) << *r.problem;
+        }
+    }
+    EXPECT_EQ(resultMinutes(" 8:30"), 510);
+    EXPECT_EQ(resultMinutes("-01:15"), -75);
+    EXPECT_EQ(resultMinutes("22"), std::nullopt);
+}
+
+// A tab after the line's fields is no data; a tab inside a field refuses the line.
+TEST_F(Import, TrailingTabsEndTheLineAndResultsTakeOneForm) {
+    Fields plain, tabbed, spaced, named;
+    tabbed.data = "20240416";
+    spaced.data = "20240417";
+    spaced.ris = " 8:00";
+    named.data = "20240418";
+    named.nome = "Rossi\tMario";
+    ImportSummary s = import(standardLine(plain) + "\r\n" + standardLine(tabbed) + "\t\r\n" +
+                             standardLine(spaced) + " \t \r\n" + standardLine(named) + "\r\n");
+    EXPECT_EQ(s.stored, 3u);
+    ASSERT_EQ(s.rejected.size(), 1u);
+    EXPECT_EQ(s.rejected[0].line, 4u);
+    EXPECT_NE(s.rejected[0].reason.find("carattere di controllo (codice 9)"), std::string::npos)
+        << s.rejected[0].reason;
+    auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    for (const auto& row : r) {
+        EXPECT_EQ(row.id, 112);
+        EXPECT_EQ(row.risultato, "008:00");
+        EXPECT_EQ(row.mecc2, padRight("M2-12", 20));
+    }
 }

@@ -128,6 +128,39 @@ TEST(LineReader, AFileItRefusesIsClosed) {
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// What follows the last line of a DOS file (its end-of-file mark, or NUL bytes
+// that pad its last block) ends the text; the same bytes inside it stay.
+TEST(LineReader, TheTextEndsBeforeAnEndMarkOrPadding) {
+    test::TempDir dir;
+    const std::string nuls(70 * 1024, '\0'); // more than one block read from the end
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"mark after the line end", "uno\r\ndue\r\n\x1A", {"uno", "due"}},
+        {"mark without a line end", "uno\r\ndue\x1A", {"uno", "due"}},
+        {"padding", "uno\r\ndue\r\n" + nuls, {"uno", "due"}},
+        {"mark and padding", "uno\r\ndue\x1A" + nuls, {"uno", "due"}},
+        {"padding only", nuls, {}},
+        {"mark inside a line", "uno\x1A\r\ndue\r\n", {"uno\x1A", "due"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / "f.txt", c.bytes);
+        LineReader reader(dir / "f.txt");
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.next(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.bytesRead(), reader.size());
+    }
+    // NUL bytes with a line after them are inside the text.
+    test::writeFile(dir / "f.txt", "uno\r\n" + nuls + "\r\n");
+    EXPECT_THROW(LineReader(dir / "f.txt"), TextFileError);
+}
+
 TEST(LineReader, EndsLinesAtCrLfOrCrAndDropsTheByteOrderMark) {
     test::TempDir dir;
     // A CR at the end of the reader's buffer may be followed by the LF of the next read.

@@ -32,6 +32,16 @@ bool blankLine(std::string_view line) {
     return text::trim(line).empty();
 }
 
+// Some exports end every line with a tab after its fields. A tab in the run of
+// blanks and tabs that ends a line is no data: the line ends before it. A tab
+// anywhere else is inside a field and still refuses the line.
+std::string_view withoutTrailingTab(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t");
+    const std::size_t tail = last == std::string_view::npos ? 0 : last + 1;
+    const std::size_t tab = line.find('\t', tail);
+    return tab == std::string_view::npos ? line : line.substr(0, tab);
+}
+
 } // namespace
 
 ImportRules importRulesFor(std::string_view p, std::int64_t customer) {
@@ -208,7 +218,8 @@ void InputImport::runRecordStep(const ParsedLine& row) {
     }
 }
 
-void InputImport::examineLine(std::string_view line, LineVerdict& v) const {
+void InputImport::examineLine(std::string_view exported, LineVerdict& v) const {
+    const std::string_view line = withoutTrailingTab(exported);
     v.blank = blankLine(line);
     v.resultsLine = false;
     v.rejection.clear();
@@ -245,8 +256,11 @@ void InputImport::examineLine(std::string_view line, LineVerdict& v) const {
     v.resultsLine = hasResultsLayout(*v.row, risultatiLayout_);
     std::string_view codice = risultatiLayout_ ? text::mid(line, 51, 3) : text::mid(line, 72, 3);
     auto problem = variableProblem(codice, v.row->Codice, variables_);
-    if (!problem)
-        problem = resultProblem(v.row->risultato, variables_.carriesHours(v.row->Codice));
+    if (!problem) {
+        ResultReading result = readResult(v.row->risultato, variables_.carriesHours(v.row->Codice));
+        problem = std::move(result.problem);
+        v.row->risultato = std::move(result.canonical);
+    }
     if (problem) {
         v.row.reset();
         v.rejection = *problem;

@@ -1,6 +1,7 @@
 #include "engine/InputPreparation.h"
 
 #include "engine/Conversion.h"
+#include "engine/InputValidation.h"
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"
 #include "text/TextFile.h"
@@ -15,9 +16,10 @@ int variableOf(std::string_view line) {
     return static_cast<int>(text::leadingInteger(text::mid(line, 51, 3)));
 }
 
-long long minutesAt62(std::string_view line) {
-    return static_cast<long long>(text::valueOf(text::mid(line, 62, 3))) * 60 +
-           static_cast<long long>(text::valueOf(text::mid(line, 66, 2)));
+// The result of a line of the "risultati.ini" layout in minutes, in any shape the
+// import accepts as hours; nothing for a result that is no hours.
+std::optional<long long> minutesAt62(std::string_view line) {
+    return resultMinutes(text::mid(line, 62, 6));
 }
 
 // Writes the lines to a work file beside the outputs; the import then reads it.
@@ -108,10 +110,13 @@ std::vector<std::string> mergeZadigLines(const std::vector<std::string>& lines) 
             held = line;
             continue;
         }
-        if (v == 55 && held) {
-            long long total = minutesAt62(*held) + minutesAt62(line);
-            std::string time = text::padLeft(std::to_string(total / 60), 3, '0') + ":" +
-                               text::padLeft(std::to_string(total % 60), 2, '0');
+        // A pair whose hours cannot both be read is left apart: the import judges
+        // each line, rather than adding a value it cannot read.
+        const auto heldMinutes = v == 55 && held ? minutesAt62(*held) : std::nullopt;
+        const auto minutes = heldMinutes ? minutesAt62(line) : std::nullopt;
+        if (minutes) {
+            const long long total = *heldMinutes + *minutes, whole = total < 0 ? -total : total;
+            const std::string time = hoursResult(total < 0, whole);
             std::string merged = std::string(text::left(line, 61));
             merged = text::padRight(merged, 61) + time + std::string(text::mid(line, 68));
             out.push_back(merged);

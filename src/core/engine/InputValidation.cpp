@@ -33,15 +33,30 @@ std::string quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-// "hhh:mm" or "-hh:mm" (a point in place of the colon reads the same), minutes below 60.
-bool isHours(std::string_view r) {
-    if (!r.empty() && r.front() == '-')
+// A result in hours: "hhh:mm" or "-hh:mm" with one to three digits of hours (a
+// point in place of the colon reads the same), minutes below 60.
+struct Hours {
+    bool negative = false;
+    std::string_view hours, minutes;
+    char separator = ':';
+};
+
+std::optional<Hours> readHours(std::string_view r) {
+    Hours h;
+    if (!r.empty() && r.front() == '-') {
+        h.negative = true;
         r.remove_prefix(1);
+    }
     const std::size_t sep = r.find_first_of(":.");
     if (sep == std::string_view::npos || sep == 0 || sep > 3)
-        return false;
-    std::string_view h = r.substr(0, sep), m = r.substr(sep + 1);
-    return allDigits(h) && m.size() == 2 && allDigits(m) && number(m) < 60;
+        return std::nullopt;
+    h.hours = r.substr(0, sep);
+    h.minutes = r.substr(sep + 1);
+    h.separator = r[sep];
+    if (!allDigits(h.hours) || h.minutes.size() != 2 || !allDigits(h.minutes) ||
+        number(h.minutes) >= 60)
+        return std::nullopt;
+    return h;
 }
 
 // Digits with at most one decimal point: "22", "012.5", ".5", "12.".
@@ -134,9 +149,9 @@ std::optional<std::string> standardLengthProblem(std::size_t length, int shift,
     if (length < fixed)
         return "riga troppo corta (" + std::to_string(length) + " caratteri, ne servono almeno " +
                std::to_string(fixed) + ")";
-    if (length >= idFrom && length < idTo && !text::trim(idPart).empty())
+    if (length > idFrom && length < idTo && !text::trim(idPart).empty())
         return "riga tagliata nel numero della persona (" + std::to_string(length) +
-               " caratteri: " + std::to_string(fixed) + " senza il numero, " +
+               " caratteri: fino a " + std::to_string(idFrom) + " senza il numero, " +
                std::to_string(idTo) + " con il numero)";
     return std::nullopt;
 }
@@ -148,18 +163,37 @@ std::optional<std::string> risultatiLengthProblem(std::size_t length) {
     return std::nullopt;
 }
 
-std::optional<std::string> resultProblem(std::string_view risultato, bool hours) {
+ResultReading readResult(std::string_view risultato, bool hours) {
     const std::string_view r = text::trim(risultato);
     if (r.empty())
-        return std::string("campo Risultato vuoto");
-    if (isHours(r))
-        return std::nullopt;
+        return {"", "campo Risultato vuoto"};
+    const auto h = readHours(r);
+    // A colon says hours whatever the variable; a point says so only for a
+    // variable of hours, elsewhere it is a decimal point.
+    if (h && (hours || h->separator == ':'))
+        return {hoursResult(h->negative, number(h->hours) * 60LL + number(h->minutes)),
+                std::nullopt};
     if (hours)
-        return "campo Risultato: " + quoted(r) +
-               " non è un risultato in ore (hhh:mm, minuti sotto 60)";
+        return {"", "campo Risultato: " + quoted(r) +
+                        " non è un risultato in ore (hhh:mm, minuti sotto 60)"};
     if (r.find(':') == std::string_view::npos && isDecimal(r))
+        return {std::string(r), std::nullopt};
+    return {"", "campo Risultato: " + quoted(r) + " non è un risultato valido"};
+}
+
+std::string hoursResult(bool debit, long long minutes) {
+    const std::string hours = std::to_string(minutes / 60), mm = std::to_string(minutes % 60);
+    const std::size_t width = debit ? 2 : 3;
+    return (debit ? "-" : "") + std::string(width > hours.size() ? width - hours.size() : 0, '0') +
+           hours + ":" + (mm.size() < 2 ? "0" : "") + mm;
+}
+
+std::optional<long long> resultMinutes(std::string_view risultato) {
+    const auto h = readHours(text::trim(risultato));
+    if (!h)
         return std::nullopt;
-    return "campo Risultato: " + quoted(r) + " non è un risultato valido";
+    const long long minutes = number(h->hours) * 60LL + number(h->minutes);
+    return h->negative ? -minutes : minutes;
 }
 
 std::optional<std::string> variableProblem(std::string_view field, int variable,

@@ -37,20 +37,46 @@ bool isHoursMode(std::string_view mode);
 /// The first character that no exported text holds (a control character).
 std::optional<std::string> controlCharacterProblem(std::string_view line);
 
-/// Lines of the standard layout hold every fixed field (190 characters, one less
-/// for the shifted installations); the person identifier at the end is there whole
-/// or not at all.
-/// `idPart` is what the line holds of the identifier: blanks cut short are no loss.
+/// Which lines of the standard layout are whole. With s the shift of the tail
+/// fields (0, or 1 for three installations):
+/// - every fixed field, through the company description, ends at 190 - s: a
+///   shorter line is cut inside them and is refused;
+/// - the second payroll code is read from 195 - s when the line reaches it, and a
+///   line ending inside it is whole (its blanks were not written);
+/// - the person identifier (215 - s to 219 - s) is read only from a line longer
+///   than 215 - s: a line of exactly 215 - s characters is whole whatever stands at
+///   its last position, and one of 216 - s to 218 - s characters is cut inside the
+///   identifier unless the part it holds is blank (blanks cut short are no loss).
+/// `idPart` is what the line holds from 215 - s.
 std::optional<std::string> standardLengthProblem(std::size_t length, int shift,
                                                  std::string_view idPart);
 
-/// Lines of the "risultati.ini" layout hold every field up to the job function.
+/// Lines of the "risultati.ini" layout hold every field up to the job function
+/// (117 characters); the grade, the company and the second payroll code after it
+/// are read as far as the line goes.
 std::optional<std::string> risultatiLengthProblem(std::size_t length);
 
-/// A result as the attendance product exports it: hours "hhh:mm" (a debit
+/// A result as the writers read it, or why the exported text is none.
+struct ResultReading {
+    std::string canonical; // the one form of the value (see readResult)
+    std::optional<std::string> problem;
+};
+
+/// Reads a result as the attendance product exports it: hours "hhh:mm" (a debit
 /// "-hh:mm", minutes below 60) or, for a variable that does not carry hours, a
-/// number such as "012.5" or "22".
-std::optional<std::string> resultProblem(std::string_view risultato, bool hours);
+/// number such as "012.5" or "22". Every shape accepted is given back in one form,
+/// so that a variant converts as the export's own text would: hours as "hhh:mm"
+/// (a debit "-hh:mm"; " 8:00", "8:00  " and, for a variable of hours, "008.00"
+/// all give "008:00"), a number without the blanks around it. For a variable that
+/// does not carry hours, "008.30" is a number with decimals and stays as it is.
+ResultReading readResult(std::string_view risultato, bool hours);
+
+/// The export's text of `minutes` (not negative) of hours: "hhh:mm", or "-hh:mm"
+/// for a debit.
+std::string hoursResult(bool debit, long long minutes);
+
+/// The minutes of a result in hours, in any shape readResult accepts as hours.
+std::optional<long long> resultMinutes(std::string_view risultato);
 
 /// The variable number: a known variable of the list.
 std::optional<std::string> variableProblem(std::string_view field, int variable,

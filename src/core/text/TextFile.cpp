@@ -24,6 +24,30 @@ bool looksLikeUtf16(std::string_view first) {
            ((first[0] != '\0' && first[1] == '\0') || (first[0] == '\0' && first[1] != '\0'));
 }
 
+// Where the text of a file ends. A DOS end-of-file mark (0x1A) or a run of NUL
+// bytes that fills the rest of the last block comes after the last line and is
+// no part of it: the text ends before the run of such bytes that ends the file.
+// Inside the text the same bytes stay, and are refused there.
+std::uintmax_t textLength(std::FILE* file, std::uintmax_t size) {
+    std::vector<char> chunk(64 * 1024);
+    std::uintmax_t end = size;
+    while (end > 0) {
+        const std::uintmax_t from = end > chunk.size() ? end - chunk.size() : 0;
+        const auto want = static_cast<std::size_t>(end - from);
+        if (::fseeko(file, static_cast<off_t>(from), SEEK_SET) != 0 ||
+            std::fread(chunk.data(), 1, want, file) != want)
+            return size; // read as it is: the reading proper reports the fault
+        std::size_t i = want;
+        while (i > 0 && (chunk[i - 1] == '\0' || chunk[i - 1] == '\x1A'))
+            --i;
+        end = from + i;
+        if (i > 0)
+            break;
+    }
+    std::rewind(file);
+    return end;
+}
+
 } // namespace
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineBytes)
@@ -42,6 +66,8 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
     // A small file (settings, lists) needs no megabyte of buffer: room for the whole
     // file, but never less than one line of the longest allowed.
     const auto fileSize = std::filesystem::file_size(path, ec);
+    if (!ec)
+        textEnd_ = textLength(file_.get(), fileSize);
     const std::size_t wanted = ec ? kChunk : std::min<std::size_t>(kChunk, fileSize + 2);
     buffer_.resize(std::max<std::size_t>(wanted, maxLine_ + 2));
 
@@ -60,6 +86,7 @@ LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineByt
             utf8_ = false;
     }
     std::rewind(file_.get());
+    fetched_ = 0;
     size_ = bytesRead_;
     bytesRead_ = 0;
     begin_ = end_ = 0;
@@ -108,7 +135,11 @@ bool LineReader::nextRaw(std::string_view& line) {
         std::memmove(buffer_.data(), start, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
-        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
+        const std::size_t room = buffer_.size() - end_;
+        const std::size_t want =
+            textEnd_ - fetched_ < room ? static_cast<std::size_t>(textEnd_ - fetched_) : room;
+        std::size_t got = want ? std::fread(buffer_.data() + end_, 1, want, file_.get()) : 0;
+        fetched_ += got;
         if (got == 0) {
             if (std::ferror(file_.get()))
                 throw TextFileError("Errore di lettura del file " + path_.string());

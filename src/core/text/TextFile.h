@@ -24,14 +24,15 @@ public:
 /// Reads a text file one line at a time in UTF-8, whatever its encoding: the file
 /// is taken as UTF-8 when all of it is valid UTF-8, otherwise as Windows-1252.
 /// Lines end with LF, CR LF or CR; a UTF-8 byte-order mark is dropped and a
-/// UTF-16 file refused. Memory does not grow with the file: it is scanned
+/// UTF-16 file refused. The text ends before a DOS end-of-file mark or NUL
+/// padding that ends the file. Memory does not grow with the file: it is scanned
 /// once for its encoding and for bytes that no text file holds, then read.
 class LineReader {
 public:
     static constexpr std::size_t kDefaultMaxLineBytes = 64 * 1024;
 
     /// Opens and checks the file. Throws TextFileError when it cannot be opened,
-    /// is UTF-16, holds a NUL byte (not a text file) or a line longer than the limit.
+    /// is UTF-16, holds a NUL byte in its text (not a text file) or a line longer than the limit.
     explicit LineReader(const std::filesystem::path& path,
                         std::size_t maxLineBytes = kDefaultMaxLineBytes);
     LineReader(const LineReader&) = delete;
@@ -66,6 +67,8 @@ private:
     std::size_t lineNumber_ = 0;
     std::uintmax_t bytesRead_ = 0;
     std::uintmax_t size_ = 0;
+    std::uintmax_t textEnd_ = UINTMAX_MAX; // bytes of the file that hold its text
+    std::uintmax_t fetched_ = 0;           // bytes taken from the file so far
     bool utf8_ = true;
 };
 
