@@ -3,12 +3,17 @@
 #include "engine/ConversionDriver.h"
 #include "engine/FinalProcedure.h"
 #include "engine/InputPreparation.h"
+#include "engine/InputValidation.h"
 #include "engine/OutputFile.h"
 #include "shell/Catalogue.h"
 #include "shell/DemoInstallation.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
 
 using namespace quilvarte;
 using test::ConversionFixture;
@@ -406,6 +411,137 @@ TEST(ConversionPipeline, EveryCatalogueProgramRunsOnTheDemo) {
                         out, err);
         EXPECT_EQ(code, 0) << entry.name << "\n" << err.str();
         EXPECT_NE(out.str().find("N.Record elaborati: "), std::string::npos) << entry.name;
+    }
+}
+
+namespace {
+
+// The files a conversion wrote into `folder`, by name.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = test::readFile(entry.path());
+    return files;
+}
+
+// The exported lines of a file of CR LF lines.
+std::vector<std::string> crLfLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end == std::string::npos ? bytes.size() : end + 2;
+    }
+    return lines;
+}
+
+// The result of an exported line (positions 83-88) written another way that the
+// export could have used: blanks in place of leading zeros, on either side, or a
+// point for the colon of hours.
+std::string otherShape(const std::string& result, int shape, bool hours) {
+    const auto minutes = engine::resultMinutes(result);
+    if (!minutes)
+        return result;
+    const long long whole = *minutes < 0 ? -*minutes : *minutes;
+    const std::string mm = text::padLeft(std::to_string(whole % 60), 2, '0');
+    const std::string bare =
+        (*minutes < 0 || result[0] == '-' ? "-" : "") + std::to_string(whole / 60) + ":" + mm;
+    switch (shape) {
+    case 0:
+        return text::padLeft(bare, 6);
+    case 1:
+        return text::padRight(bare, 6);
+    default:
+        return hours && result.find(':') == 3 ? result.substr(0, 3) + "." + mm : result;
+    }
+}
+
+} // namespace
+
+// Files as they reach an office: each harmless variant of the demo month converts,
+// for every program of the catalogue, to the same files as the export's own; a
+// file whose lines stop at 215 characters to the same files as one that stops at
+// 214 (the person identifier is read only from longer lines).
+TEST(ConversionPipeline, HarmlessVariantsOfAFileConvertToTheSameFiles) {
+    test::TempDir dir;
+    shell::DemoOptions options;
+    options.employees = 3;
+    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    const std::string exported = test::readFile(demo.dailyResults);
+    const std::vector<std::string> lines = crLfLines(exported);
+    const auto variables = [&] {
+        auto db = db::Database::open(demo.database);
+        return engine::VariableKinds::load(db, false, 0);
+    }();
+    const std::string name = demo.dailyResults.filename().string();
+    const auto lowerCase = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+
+    auto joined = [&](auto&& change, const std::string& end) {
+        std::string bytes;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            bytes += change(lines[i], i) + end;
+        return bytes;
+    };
+    // Every harmless change at once: UTF-8 with its mark, LF line ends, a tab after
+    // the fields, results in other shapes, a blank last line and an end mark
+    // without a line end after it.
+    const auto reshaped = [&](const std::string& line, std::size_t i) {
+        const int variable = std::stoi(line.substr(71, 3));
+        return text::windows1252ToUtf8(line.substr(0, 82) +
+                                       otherShape(line.substr(82, 6), static_cast<int>(i % 3),
+                                                  variables.carriesHours(variable)) +
+                                       line.substr(88) + "\t");
+    };
+    struct Variant {
+        std::string name, file, bytes, sameAs;
+    };
+    const std::vector<Variant> variants = {
+        {"export", name, exported, ""},
+        {"end mark", name, exported + "\x1A", "export"},
+        {"padding", name, exported + std::string(4096, '\0'), "export"},
+        {"reshaped", lowerCase(name), "\xEF\xBB\xBF" + joined(reshaped, "\n") + "\n\x1A", "export"},
+        {"214", name,
+         joined([](const std::string& l, std::size_t) { return l.substr(0, 214); }, "\r\n"), ""},
+        {"215", name,
+         joined([](const std::string& l, std::size_t) { return l.substr(0, 215); }, "\r\n"), "214"},
+        // An export that leaves out the blanks at the end of each line.
+        {"stripped", name,
+         joined([](const std::string& l,
+                   std::size_t) { return l.substr(0, l.substr(0, 214).find_last_not_of(' ') + 1); },
+                "\r\n"),
+         "214"},
+    };
+    ASSERT_NE(variants[5].bytes, variants[4].bytes);
+    ASSERT_LT(variants[6].bytes.size(), variants[4].bytes.size()); // the demo has blanks to strip
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        std::filesystem::create_directories(dir / ("in" + std::to_string(v)));
+        test::writeFile(dir / ("in" + std::to_string(v)) / variants[v].file, variants[v].bytes);
+    }
+    const shell::Catalogue catalogue = shell::Catalogue::builtIn();
+    for (const auto& entry : catalogue.entries()) {
+        std::map<std::string, std::map<std::string, std::string>> written;
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const Variant& variant = variants[v];
+            SCOPED_TRACE(entry.name + ", " + variant.name);
+            const auto out = dir / "out" / std::to_string(v);
+            std::filesystem::remove_all(out);
+            std::filesystem::create_directories(out);
+            std::ostringstream said, err;
+            const int code = cli::runCli(
+                {"convert", "--home", (dir / "demo").string(), "--program", entry.name, "--input",
+                 (dir / ("in" + std::to_string(v)) / variant.file).string(), "--out", out.string()},
+                said, err);
+            EXPECT_EQ(code, 0) << err.str();
+            EXPECT_EQ(err.str().find(", riga "), std::string::npos) << err.str(); // none rejected
+            written[variant.name] = filesIn(out);
+            if (!variant.sameAs.empty()) {
+                EXPECT_EQ(written[variant.name], written[variant.sameAs]);
+            }
+        }
     }
 }
 

@@ -151,7 +151,7 @@ TEST_F(Import, LineLengthsFollowTheLayout) {
         {Standard, 0, 189, "77777", 0, "", "riga troppo corta (189 caratteri"},
         {Standard, 0, 190, "77777", 0, "", ""},
         {Standard, 0, 194, "77777", 0, "", ""},
-        {Standard, 0, 195, "77777", 0, "M", ""},
+        {Standard, 0, 195, "77777", 0, padRight("M", 20), ""},
         {Standard, 0, 214, "77777", 0, full, ""},
         {Standard, 0, 215, "77777", 0, full, ""}, // "7" at 215 is not read
         {Standard, 0, 215, "     ", 0, full, ""},
@@ -167,7 +167,7 @@ TEST_F(Import, LineLengthsFollowTheLayout) {
         {Standard, 1, 189, "77777", 0, "",
          "riga troppo corta (188 caratteri, ne servono almeno 189)"},
         {Standard, 1, 190, "77777", 0, "", ""},
-        {Standard, 1, 195, "77777", 0, "M", ""},
+        {Standard, 1, 195, "77777", 0, padRight("M", 20), ""},
         {Standard, 1, 215, "77777", 0, full, ""},
         {Standard, 1, 216, "77777", 0, "", "riga tagliata nel numero della persona (215 caratteri"},
         {Standard, 1, 219, "77777", 77777, full, ""},
@@ -176,7 +176,7 @@ TEST_F(Import, LineLengthsFollowTheLayout) {
         {Risultati, 0, 116, "", 0, "", "riga troppo corta (116 caratteri, ne servono almeno 117)"},
         {Risultati, 0, 117, "", 0, "", ""},
         {Risultati, 0, 173, "", 0, "", ""},
-        {Risultati, 0, 174, "", 0, "S", ""},
+        {Risultati, 0, 174, "", 0, padRight("S", 20), ""},
         {Risultati, 0, 193, "", 0, padRight("SECONDO", 20), ""},
         {Risultati, 0, 219, "", 0, padRight("SECONDO", 20), ""},
     };
@@ -224,6 +224,7 @@ TEST_F(Import, LineLengthsFollowTheLayout) {
         ASSERT_EQ(r.size(), before + 2);
         EXPECT_EQ(r[before].id, c.storedId);
         EXPECT_EQ(r[before].mecc2, c.mecc2);
+        EXPECT_EQ(text::charCount(r[before].azienda), 50u); // padded where the line ends
         EXPECT_EQ(r[before].dataris, day + "/03/24");
     }
 }

@@ -42,6 +42,14 @@ public:
         std::size_t from = byteOf(first);
         return line_.substr(from, byteOf(last) - from);
     }
+    /// The same with a blank for each character past the end of the line: the
+    /// export pads its text fields, and a line written without its last blanks
+    /// gives the texts of the same line written whole.
+    void padded(std::string& into, std::size_t pos, std::size_t width) const {
+        into = (*this)(pos, width);
+        const std::size_t have = std::min(pos - 1 + width, length_) - std::min(pos - 1, length_);
+        into.append(width - have, ' ');
+    }
 
 private:
     void noteContinuations(std::size_t from, std::size_t to) {
@@ -142,12 +150,12 @@ void parseStandardLine(std::string_view line, int s, ParsedLine& r) {
     r.Matricola = cut(109, 10);
     r.Funzione = cut(119, 20);
     r.livello = cut(139, 10);
-    r.DesAzienda = cut(149, 50);
+    cut.padded(r.DesAzienda, 149, 50);
     if (auto problem = datarisultatoProblem(r.Datarisultato))
         throw LineError(*problem);
     const std::size_t length = cut.length();
     if (length >= 195 - shift)
-        r.CodiceMeccano2 = cut(195 - shift, 20);
+        cut.padded(r.CodiceMeccano2, 195 - shift, 20);
     if (length > 215 - shift) {
         std::string id(cut(215 - shift, 5));
         if (!text::trim(id).empty()) {
@@ -180,11 +188,11 @@ ParsedLine parseRisultatiLine(std::string_view line) {
         r.livello = "  ";
         r.DesAzienda = std::string(50, ' ');
     } else {
-        r.livello = cut(118, 2);
-        r.DesAzienda = cut(120, 50);
+        cut.padded(r.livello, 118, 2);
+        cut.padded(r.DesAzienda, 120, 50);
     }
     if (length >= 174)
-        r.CodiceMeccano2 = cut(174, 20);
+        cut.padded(r.CodiceMeccano2, 174, 20);
     r.NumeroBadge = std::string(text::trim(r.CodiceMeccano));
     return r;
 }

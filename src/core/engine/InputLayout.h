@@ -34,6 +34,10 @@ inline constexpr std::string_view kRisultatiIniMarker = "risultati.ini";
 /// export them one position earlier.
 int standardLayoutShift(std::int64_t customerNumber, std::string_view program);
 
+/// Both layouts give the text fields that a line ends inside (the company, the
+/// second payroll code) padded with blanks to their width, as the export writes
+/// them: a line without its last blanks gives the same row as the line whole.
+
 /// Cuts a line of the standard layout. Dataris is built from Datarisultato.
 /// Throws LineError for a line cut short, LineFieldError for a badge or person
 /// identifier that is not a number or a result date that is no real day.
