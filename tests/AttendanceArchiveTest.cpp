@@ -5,6 +5,7 @@
 #include "shell/AttendanceArchive.h"
 #include "TestSupport.h"
 #include "cli/Command.h"
+#include "shell/InstallationLock.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 
@@ -12,7 +13,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <variant>
 
 using namespace quilvarte;
 using shell::companionPath;
@@ -251,9 +257,12 @@ TEST(AttendanceArchive, AMissingTableOrFieldIsNamedAndDbSyncFails) {
         << r.err;
     EXPECT_NE(r.err.find("manca la tabella INFO"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(inst.companion()));
-    // Nothing half-built is left beside the archive either.
+    // Nothing half-built is left beside the archive either (the installation's
+    // lock file stays: every run holds it).
     for (const auto& e : std::filesystem::directory_iterator(inst.archive().parent_path()))
-        EXPECT_EQ(e.path().filename(), "ZELTO.MDB");
+        if (e.path().filename() != shell::kInstallationLockFile) {
+            EXPECT_EQ(e.path().filename(), "ZELTO.MDB");
+        }
 
     // The demo archive with one column renamed in its table definition (names
     // are stored there in UTF-16): "PartTime" becomes "PartTima".
@@ -357,4 +366,61 @@ TEST(AttendanceArchive, ConvertingGivesTheSameBytesFromEitherFormOfTheArchive) {
         EXPECT_EQ(outputs[0], outputs[1]);
         EXPECT_EQ(counts[0], counts[1]);
     }
+}
+
+// What stands beside the archive in place of its companion, or is left of a
+// killed copy, never keeps a run waiting and never stays for ever.
+TEST(AttendanceArchive, TheCompanionIsAFileAndAbandonedCopiesGo) {
+    Installation inst("zelto-demo.mdb");
+    ASSERT_EQ(inst.cli({"db", "sync", "--home", inst.home().string()}).exitCode, cli::kExitOk);
+
+    // A first copy killed: its file (and journal) go; a copy of a live process stays.
+    const auto abandoned = inst.companion().string() + ".nuova-999999999";
+    const auto live = inst.companion().string() + ".nuova-" + std::to_string(::getpid());
+    for (const auto& f : {abandoned, abandoned + "-journal", live})
+        test::writeFile(f, "");
+    ASSERT_EQ(inst.cli({"db", "sync", "--home", inst.home().string()}).exitCode, cli::kExitOk);
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_FALSE(std::filesystem::exists(abandoned + "-journal"));
+    EXPECT_TRUE(std::filesystem::exists(live));
+
+    // A pipe in place of the companion is refused by every verb, at once.
+    std::filesystem::remove(inst.companion());
+    ASSERT_EQ(::mkfifo(inst.companion().c_str(), 0600), 0);
+    for (const std::vector<std::string>& verb :
+         {std::vector<std::string>{"db", "status"}, {"db", "sync"}}) {
+        auto args = verb;
+        args.insert(args.end(), {"--home", inst.home().string()});
+        auto r = inst.cli(args);
+        EXPECT_EQ(r.exitCode, cli::kExitFailure) << verb[1];
+        EXPECT_NE(r.err.find("non è un file normale"), std::string::npos) << r.err;
+    }
+    auto start = shell::runStartup(inst.home(), "QUILVARTE80");
+    EXPECT_TRUE(start.mustEnd);
+    EXPECT_NE(start.endMessage.find("non è un file normale"), std::string::npos)
+        << start.endMessage;
+}
+
+// A copy waits for the run that holds the installation, as a conversion does;
+// an archive of no bytes is refused by sync as by convert.
+TEST(AttendanceArchive, DbSyncWaitsForTheInstallationAndRefusesAnEmptyArchive) {
+    Installation inst("zelto-demo.mdb");
+    std::optional<std::variant<shell::InstallationLock, shell::InstallationLock::Refusal>> held;
+    held.emplace(shell::InstallationLock::acquire(inst.archive().parent_path().string(), "altra",
+                                                  std::chrono::milliseconds(0)));
+    ASSERT_TRUE(std::holds_alternative<shell::InstallationLock>(*held));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        held.reset();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    auto r = inst.cli({"db", "sync", "--home", inst.home().string()});
+    release.join();
+    EXPECT_EQ(r.exitCode, cli::kExitOk) << r.err;
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+
+    std::filesystem::resize_file(inst.archive(), 0);
+    r = inst.cli({"db", "sync", "--home", inst.home().string()});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("è vuoto (0 byte)"), std::string::npos) << r.err;
 }

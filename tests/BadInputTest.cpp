@@ -83,19 +83,31 @@ struct Case {
     std::function<void(Installation&)> alsoTrue = nullptr;
 };
 
-// A conversion started while another holds the installation, waiting only briefly.
-ConversionFixture::Run convertWhileLocked(Installation& i, const std::filesystem::path& input) {
+// A conversion started while another run holds the installation, waiting only
+// briefly: from its start-up (which writes the code cache) or only once started.
+ConversionFixture::Run convertWhileLocked(Installation& i, const std::filesystem::path& input,
+                                          bool fromStartup) {
+    const auto brief = std::chrono::milliseconds(300);
+    std::optional<shell::StartupResult> start;
+    if (!fromStartup)
+        start = shell::runStartup(i.f.home(), "QUILVARTE80", brief);
     auto held = shell::InstallationLock::acquire((i.f.home() / "db").string(), "altra",
                                                  std::chrono::milliseconds(0));
     EXPECT_TRUE(std::holds_alternative<shell::InstallationLock>(held));
-    auto start = shell::runStartup(i.f.home(), "QUILVARTE80");
+    if (fromStartup)
+        start = shell::runStartup(i.f.home(), "QUILVARTE80", brief);
+    ConversionFixture::Run run;
+    if (start->mustEnd) {
+        run.exitCode = 1;
+        run.err = start->endMessage;
+        return run;
+    }
     test::RecordingInterface ui;
     ui.nextFiles = {input.string()};
     engine::ConversionRequest request;
     request.program = kProgram;
-    request.installationWait = std::chrono::milliseconds(300);
-    auto outcome = engine::Converte(*start.session, ui, request);
-    ConversionFixture::Run run;
+    request.installationWait = brief;
+    auto outcome = engine::Converte(*start->session, ui, request);
     run.exitCode = outcome.status == engine::ConversionStatus::Completed ? 0 : 1;
     for (const auto& m : ui.messages)
         run.err += m.title + ": " + m.text + "\n";
@@ -107,6 +119,11 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
         // 1. Two conversions at once.
         {"ConcurrentRun", good, {}, 1, "Un'altra conversione è in corso sull'installazione"},
+        {"StartedWhileAnotherRuns",
+         good,
+         {},
+         1,
+         "Un'altra conversione è in corso sull'installazione"},
         // 2. Results that are no result of their variable.
         {"ResultOfLetters",
          [](Installation& i) {
@@ -314,6 +331,16 @@ const std::vector<Case>& cases() {
          {},
          1,
          "è bloccato da un altro programma"},
+        // Another program holds the database for writing while start-up would write
+        // the code cache: without codes the conversion does not start.
+        {"DatabaseWriteLockedAtStartup",
+         [](Installation& i) {
+             i.f.db().execute("BEGIN IMMEDIATE");
+             return i.input(goodBytes());
+         },
+         {},
+         1,
+         "I codici paghe non sono stati preparati all'avvio"},
         {"DatabaseNotAFile",
          [](Installation& i) {
              std::filesystem::rename(i.f.home() / "db" / "ZELTO.MDB", i.f.home() / "db" / "OLD");
@@ -344,8 +371,10 @@ TEST_P(BadInput, IsNamedAndThePreviousFileStays) {
     const std::filesystem::path input = c.arrange(i);
     std::string program =
         std::string(c.name) == "ProgramNameMistyped" ? "Paghe ZUCHETTI" : kProgram;
-    auto run = std::string(c.name) == "ConcurrentRun" ? convertWhileLocked(i, input)
-                                                      : i.f.convert(program, input, c.extra);
+    const std::string name = c.name;
+    auto run = name == "ConcurrentRun" || name == "StartedWhileAnotherRuns"
+                   ? convertWhileLocked(i, input, name == "StartedWhileAnotherRuns")
+                   : i.f.convert(program, input, c.extra);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (c.says.empty())
         EXPECT_EQ(run.err, "");

@@ -208,3 +208,26 @@ TEST(TextFile, WriteLinesUsesCrLfAndTheChosenEncoding) {
     EXPECT_EQ(joinFolder("/srv/db", "ZELTO.MDB"), "/srv/db/ZELTO.MDB");
     EXPECT_EQ(joinFolder("", "ZELTO.MDB"), "ZELTO.MDB");
 }
+
+// In a folder its group may write, a file of one operator's run is the group's to
+// update; elsewhere it keeps its rights.
+TEST(TextFile, FilesInAGroupFolderAreTheGroups) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    for (bool shared : {true, false}) {
+        const fs::path folder = dir / (shared ? "ufficio" : "privata");
+        fs::create_directories(folder);
+        fs::permissions(folder, shared ? fs::perms(0775) : fs::perms(0755));
+        test::writeFile(folder / "f.txt", "x");
+        fs::permissions(folder / "f.txt", fs::perms(0644));
+        shareWithFolderGroup(folder / "f.txt");
+        EXPECT_EQ(fs::status(folder / "f.txt").permissions(),
+                  shared ? fs::perms(0664) : fs::perms(0644));
+
+        AtomicFile out(folder / "PAGHE.TXT");
+        out.write("riga\r\n");
+        out.commit();
+        EXPECT_EQ(fs::status(folder / "PAGHE.TXT").permissions(),
+                  shared ? fs::perms(0664) : fs::perms(0644));
+    }
+}

@@ -3,7 +3,10 @@
 
 #include "cli/Command.h"
 #include "shell/AttendanceArchive.h"
+#include "shell/InstallationFiles.h"
+#include "shell/InstallationLock.h"
 #include "shell/Settings.h"
+#include "shell/Startup.h"
 #include "text/TextFile.h"
 
 #include <CLI/CLI.hpp>
@@ -19,7 +22,21 @@ std::filesystem::path archiveOf(const std::string& home) {
     return text::joinFolder(folders.databases, shell::kAttendanceDatabase);
 }
 
-int sync(const std::filesystem::path& archive, std::ostream& out) {
+int sync(const std::string& home, const std::filesystem::path& archive, std::ostream& out,
+         std::ostream& err) {
+    // What convert refuses, sync refuses alike.
+    if (auto problem = shell::installationFilesProblem(home, archive)) {
+        err << shell::kApplicationTitle << ": " << *problem << "\n";
+        return kExitFailure;
+    }
+    // The copy writes the installation's tables: it waits for a conversion or a
+    // start-up that holds the installation, as a conversion does.
+    auto lock = shell::InstallationLock::acquire(archive.parent_path().string(), home,
+                                                 shell::kInstallationWait);
+    if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock)) {
+        err << shell::kApplicationTitle << ": " << refusal->reason << "\n";
+        return kExitFailure;
+    }
     auto status = shell::archiveStatus(archive);
     if (!status.access) {
         out << archive.string() << ": archivio " << status.format
@@ -70,10 +87,10 @@ public:
         return db_;
     }
 
-    int run(std::ostream& out, std::ostream&) override {
+    int run(std::ostream& out, std::ostream& err) override {
         const auto archive = archiveOf(home_);
         if (db_->get_subcommands().front()->get_name() == "sync")
-            return sync(archive, out);
+            return sync(home_, archive, out, err);
         return status(archive, out);
     }
 

@@ -355,6 +355,9 @@ Database Database::open(const std::filesystem::path& path) {
         throw DatabaseError("Database presenze non trovato: " + path.string());
     if (std::filesystem::is_directory(path, ec))
         throw DatabaseError("Il percorso del database presenze è una cartella: " + path.string());
+    // A pipe or a device in place of a database would keep SQLite waiting for ever.
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw DatabaseError("Il database " + path.string() + " non è un file normale.");
     // An Access file is read through its companion copy, never opened as SQLite.
     if (auto format = accessSignature(path))
         throw DatabaseError("Il file " + path.string() + " è un database Access (" +
@@ -548,8 +551,8 @@ void Database::createIndex(std::string_view name, std::string_view table,
     execute(sql + ")");
 }
 
-void Database::begin() {
-    execute("BEGIN");
+void Database::begin(Begin how) {
+    execute(how == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 void Database::commit() {
     execute("COMMIT");
@@ -564,8 +567,8 @@ bool Database::inTransaction() const {
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.begin();
+Transaction::Transaction(Database& db, Database::Begin how) : db_(db) {
+    db_.begin(how);
 }
 
 Transaction::~Transaction() {

@@ -166,7 +166,11 @@ public:
     std::optional<std::int64_t> scalarInteger(std::string_view sql,
                                               const Values& values = {}) const;
 
-    void begin();
+    /// How a transaction takes the database: at its first read (deferred), or for
+    /// writing at once (immediate), so that a writer elsewhere is waited for up to
+    /// the busy timeout rather than refused when the first write comes.
+    enum class Begin { Deferred, Immediate };
+    void begin(Begin how = Begin::Deferred);
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -184,7 +188,7 @@ private:
 /// A transaction that rolls back unless committed.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Database::Begin how = Database::Begin::Deferred);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();

@@ -121,6 +121,8 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
                                                  request.installationWait);
     if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock))
         return refuse(refusal->reason, "Attenzione");
+    if (session.conversionBlocked)
+        return refuse(*session.conversionBlocked, "Attenzione");
     if (session.conversionMarker && text::left(session.info.versione, 3) != "8.0")
         return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
                       "l'aggiornamento di programma.",

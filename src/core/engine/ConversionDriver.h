@@ -12,6 +12,7 @@
 #include "engine/Conversion.h"
 #include "engine/Dispatch.h"
 #include "engine/UserInterface.h"
+#include "shell/InstallationLock.h"
 #include "shell/Startup.h"
 
 namespace quilvarte::engine {
@@ -33,7 +34,7 @@ struct ConversionRequest {
     std::filesystem::path outputFolder;        // empty: the export folder
     Preflight preflight = Preflight::Off;
     // How long to wait for another conversion of the installation to end.
-    std::chrono::milliseconds installationWait = std::chrono::seconds(10);
+    std::chrono::milliseconds installationWait = shell::kInstallationWait;
 };
 
 enum class ConversionStatus {

@@ -388,6 +388,11 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
         outcome.reason = "Il database presenze non è aperto: la verifica non può partire.";
         return outcome;
     }
+    if (session.conversionBlocked) {
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = *session.conversionBlocked;
+        return outcome;
+    }
     if (request.program.empty()) {
         outcome.status = ConversionStatus::Refused;
         outcome.reason = "Selezionare il programma paghe utilizzato.";

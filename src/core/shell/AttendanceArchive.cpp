@@ -3,7 +3,11 @@
 #include "db/AccessFile.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
+#include "text/Numbers.h"
+#include "text/TextFile.h"
 
+#include <csignal>
+#include <limits>
 #include <unistd.h>
 
 #include <cerrno>
@@ -311,7 +315,7 @@ ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive,
     ArchiveCopy copy;
     copy.copied = true;
     copy.format = std::string(db::accessFormatName(access.format()));
-    db::Transaction tx(db);
+    db::Transaction tx(db, db::Database::Begin::Immediate);
     ensureCompanionSchema(db);
     copy.firstCopy = !lastCopy(db).has_value();
     for (const auto& table : attendanceProductTables()) {
@@ -368,6 +372,7 @@ ArchiveCopy firstCopyIntoNewCompanion(const std::filesystem::path& archive,
     ArchiveCopy copy;
     try {
         db::Database db = db::Database::create(building);
+        text::shareWithFolderGroup(building);
         copy = copyWithRetries(db, archive);
     } catch (...) {
         std::filesystem::remove(building, ec);
@@ -419,8 +424,39 @@ std::filesystem::path companionPath(const std::filesystem::path& archive) {
     return p;
 }
 
+namespace {
+
+// A first copy killed before it was put in place leaves its file behind
+// ("ZELTO.MDB.quilvarte.nuova-PID"); the file of a process that still runs is
+// another start-up's copy in progress, and stays.
+void removeAbandonedCopies(const std::filesystem::path& companion) {
+    const std::string prefix = companion.filename().string() + ".nuova-";
+    std::error_code ec;
+    std::filesystem::path folder = companion.parent_path();
+    if (folder.empty())
+        folder = ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        // "PID", or "PID-journal" for the copy's journal.
+        std::string digits = name.substr(prefix.size());
+        digits = digits.substr(0, digits.find_first_not_of("0123456789"));
+        const auto pid = text::parseInteger(digits);
+        if (!pid || *pid <= 0 || *pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removing;
+            std::filesystem::remove(entry.path(), removing);
+        }
+    }
+}
+
+} // namespace
+
 ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force) {
     const std::filesystem::path companion = companionPath(archive);
+    removeAbandonedCopies(companion);
     std::error_code ec;
     if (!std::filesystem::exists(companion, ec)) {
         ArchiveCopy copy = firstCopyIntoNewCompanion(archive, companion);

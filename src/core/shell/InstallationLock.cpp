@@ -34,11 +34,19 @@ std::variant<InstallationLock, InstallationLock::Refusal>
 InstallationLock::acquire(std::string_view databaseFolder, const std::string& installationName,
                           std::chrono::milliseconds wait) {
     const std::filesystem::path file = text::joinFolder(databaseFolder, kInstallationLockFile);
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Refusal{"Impossibile riservare l'installazione \"" + installationName +
-                       "\" per la conversione (" + file.string() + ": " + std::strerror(errno) +
-                       ")."};
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        text::shareWithFolderGroup(file);
+    } else {
+        // flock needs only a descriptor that reads: the file another operator
+        // created, or one in a folder this user may not write, serves as it is.
+        const int creating = errno;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Refusal{"Impossibile riservare l'installazione \"" + installationName +
+                           "\" per la conversione (" + file.string() + ": " +
+                           std::strerror(errno == ENOENT ? creating : errno) + ")."};
+    }
     // flock, not fcntl: two conversions of one process (two windows, the tests)
     // exclude each other too, and the lock never touches the byte ranges that
     // the database engine locks in its own file.

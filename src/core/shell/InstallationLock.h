@@ -14,6 +14,9 @@ namespace quilvarte::shell {
 /// The file, beside the attendance database, that a running conversion locks.
 inline constexpr std::string_view kInstallationLockFile = "Quilvarte.lock";
 
+/// How long a run waits for the installation that another run holds.
+inline constexpr std::chrono::milliseconds kInstallationWait = std::chrono::seconds(10);
+
 /// An advisory lock on the installation's lock file. The operating system drops
 /// it when the holder is destroyed or the process dies, so a killed run never
 /// leaves the installation blocked.

@@ -4,13 +4,33 @@
 #include "shell/InstallationFiles.h"
 #include "text/TextFile.h"
 
+#include <unistd.h>
+
 namespace quilvarte::shell {
 
 std::filesystem::path Session::databasePath() const {
     return text::joinFolder(folders.databases, kAttendanceDatabase);
 }
 
-StartupResult runStartup(const std::filesystem::path& home, const std::string& edition) {
+namespace {
+
+// Why the payroll codes could not be prepared, and what the operator can do.
+std::string codesProblem(const std::filesystem::path& database, std::string_view reason) {
+    std::string text = "I codici paghe non sono stati preparati all'avvio (" + std::string(reason) +
+                       "): la conversione non parte, il file per le paghe uscirebbe senza codici.";
+    if (::access(database.c_str(), W_OK) != 0)
+        text += " Il database presenze " + database.string() +
+                " non si può scrivere con questo utente: chi converte deve poterlo scrivere "
+                "(permessi del file e della cartella).";
+    else
+        text += " Chiudere i programmi che lo tengono occupato e riavviare.";
+    return text;
+}
+
+} // namespace
+
+StartupResult runStartup(const std::filesystem::path& home, const std::string& edition,
+                         std::chrono::milliseconds installationWait) {
     StartupResult result;
     result.session = std::make_unique<Session>();
     Session& s = *result.session;
@@ -37,20 +57,31 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
         result.endMessage = *problem;
         return result;
     }
-    try {
-        OpenedArchive archive = openAttendanceArchive(s.databasePath());
-        s.database.emplace(std::move(archive.database));
-        result.databaseReport = std::move(archive.report);
-        s.codes = CaricaCodici(*s.database);
-    } catch (const std::exception& e) {
-        if (!s.database) {
+    {
+        // The copy of an Access archive and the code cache are written here: not
+        // while a conversion or another start-up of the installation writes them.
+        auto lock = InstallationLock::acquire(s.folders.databases, home.string(), installationWait);
+        if (auto* refusal = std::get_if<InstallationLock::Refusal>(&lock)) {
             result.mustEnd = true;
-            result.endMessage = databaseOpenProblem(s.databasePath(), e.what());
-            if (result.endMessage == e.what())
-                result.problems.push_back(e.what());
+            result.endMessage = refusal->reason;
             return result;
         }
-        result.problems.push_back(e.what());
+        try {
+            OpenedArchive archive = openAttendanceArchive(s.databasePath());
+            s.database.emplace(std::move(archive.database));
+            result.databaseReport = std::move(archive.report);
+            s.codes = CaricaCodici(*s.database);
+        } catch (const std::exception& e) {
+            if (!s.database) {
+                result.mustEnd = true;
+                result.endMessage = databaseOpenProblem(s.databasePath(), e.what());
+                if (result.endMessage == e.what())
+                    result.problems.push_back(e.what());
+                return result;
+            }
+            result.problems.push_back(e.what());
+            s.conversionBlocked = codesProblem(s.databasePath(), e.what());
+        }
     }
 
     std::optional<InstallationInfo> info;

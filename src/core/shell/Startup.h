@@ -3,6 +3,7 @@
 // and the command line call: it opens what the run needs and decides what the
 // window shows.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "db/Database.h"
 #include "shell/Catalogue.h"
 #include "shell/Installation.h"
+#include "shell/InstallationLock.h"
 #include "shell/Settings.h"
 #include "shell/WorkSchema.h"
 
@@ -31,6 +33,9 @@ struct Session {
     std::string edition;
     Catalogue catalogue;
     bool conversionMarker = false;
+    /// Why start-up could not prepare what a conversion reads (the payroll codes):
+    /// while it is set, every conversion and check refuses with it.
+    std::optional<std::string> conversionBlocked;
 
     std::filesystem::path databasePath() const;
     std::filesystem::path companySettingsPath() const { return home / std::string(kCompanyFile); }
@@ -64,6 +69,10 @@ struct StartupResult {
 inline constexpr std::string_view kApplicationTitle = "Quilvarte";
 
 /// Runs the start-up sequence for the installation in `home` and the given edition.
-StartupResult runStartup(const std::filesystem::path& home, const std::string& edition);
+/// It writes the installation's tables (the copy of an Access archive, the code
+/// cache) while holding the installation as a conversion does, waiting up to
+/// `installationWait` for a run that holds it.
+StartupResult runStartup(const std::filesystem::path& home, const std::string& edition,
+                         std::chrono::milliseconds installationWait = kInstallationWait);
 
 } // namespace quilvarte::shell

@@ -122,8 +122,11 @@ bool ensureField(db::Database& db, std::string_view table, const FieldDef& field
 }
 
 VariableCodeCache CaricaCodici(db::Database& db) {
+    if (!db.hasTable("LISTA_VARIABILI"))
+        throw db::DatabaseError("Nel database presenze manca la tabella LISTA_VARIABILI, "
+                                "l'elenco delle variabili a cui vanno i codici paghe");
     {
-        db::Transaction tx(db);
+        db::Transaction tx(db, db::Database::Begin::Immediate);
         if (!db.hasTable("TRACCIATO"))
             db.createTable(tracciatoTable());
         if (!db.hasTable("MATRICE_TRACCIATO_VARIABILE"))

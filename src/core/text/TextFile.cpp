@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quilvarte::text {
@@ -256,6 +257,7 @@ void AtomicFile::prepare() {
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
             std::filesystem::perms::group_read | std::filesystem::perms::others_read,
         ec);
+    shareWithFolderGroup(temp_);
 }
 
 void AtomicFile::commit() {
@@ -266,6 +268,20 @@ void AtomicFile::commit() {
         throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +
                                  ec.message());
     committed_ = true;
+}
+
+void shareWithFolderGroup(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct stat f {
+    }, d{};
+    if (::stat(folder.c_str(), &d) != 0 || !(d.st_mode & S_IWGRP) ||
+        ::stat(file.c_str(), &f) != 0 || f.st_uid != ::geteuid())
+        return;
+    const mode_t shared = (f.st_mode & 07777) | S_IRGRP | S_IWGRP;
+    if (shared != (f.st_mode & 07777))
+        (void)::chmod(file.c_str(), shared);
 }
 
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder) {

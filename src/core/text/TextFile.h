@@ -109,6 +109,12 @@ private:
     bool committed_ = false;
 };
 
+/// Gives a file that this process owns the rights of its folder's group: in a
+/// folder that the operators of an office share (writable by its group), what
+/// one operator's run creates, the next operator's run may update. Elsewhere the
+/// file keeps the rights it has.
+void shareWithFolderGroup(const std::filesystem::path& file);
+
 /// Removes the temporary files that runs killed before their commit left in a
 /// folder. Call it only while no other run may be writing there. Returns how many.
 std::size_t removeStaleTemporaries(const std::filesystem::path& folder);
