@@ -223,6 +223,18 @@ const std::vector<Case>& cases() {
          {},
          0,
          "riga 4: riga tagliata nel numero della persona"},
+        // Two employees under one person identifier: neither gets the other's month.
+        {"IdentifierOfTwoEmployees",
+         [](Installation& i) {
+             ResultLine other = test::row(2, "Bianchi Anna", 52, "20240405", "008:00");
+             other.idPersona = 1;
+             other.codiceFiscale = "BNCNNA85B41F205X";
+             return i.withLine(other.text());
+         },
+         {},
+         1,
+         "il numero della persona 1 è di più dipendenti (badge 1 Rossi Mario, badge 2 Bianchi "
+         "Anna): scartate le loro 4 righe, dalla riga 1"},
         {"UnknownVariable",
          [](Installation& i) { return i.withLine(lineWith([](auto& l) { l.variable = 99; })); },
          {},

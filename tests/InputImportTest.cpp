@@ -162,6 +162,8 @@ TEST_F(Import, LineLengthsFollowTheLayout) {
         {Standard, 0, 219, "  112", 112, full, ""},
         {Standard, 0, 219, "     ", 0, full, ""},
         {Standard, 0, 219, "7A7A7", 0, "", "campo IDDipendente: \"7A7A7\" non è un numero"},
+        {Standard, 0, 219, "-0001", 0, "",
+         "campo IDDipendente: \"-0001\" non è il numero di una persona"},
         {Standard, 0, 230, "77777", 77777, full, ""}, // blanks after the last field
         // The same one position earlier, for the shifted installations.
         {Standard, 1, 189, "77777", 0, "",
@@ -430,4 +432,52 @@ TEST_F(Import, TrailingTabsEndTheLineAndResultsTakeOneForm) {
         EXPECT_EQ(row.risultato, "008:00");
         EXPECT_EQ(row.mecc2, padRight("M2-12", 20));
     }
+}
+
+// A person identifier names one person: two employees of the file under it are
+// rejected, naming both; one person under two badges (a badge replaced in the
+// month) is one person still.
+TEST_F(Import, AnIdentifierOfTwoEmployeesIsRejectedForBoth) {
+    Fields rossi, bianchi, verdi, verdiNewBadge;
+    bianchi.badge = "00345";
+    bianchi.cf = "BNCNNA85B41F205X";
+    bianchi.nome = "Bianchi Anna";
+    verdi.badge = "00500";
+    verdi.cf = "VRDGPP70C03L219Y";
+    verdi.nome = "Verdi Giuseppe";
+    verdi.id = "00200";
+    verdiNewBadge = verdi;
+    verdiNewBadge.badge = "00501";
+    std::string bytes;
+    int day = 1;
+    for (const Fields* f : {&rossi, &verdi, &rossi, &bianchi, &verdiNewBadge}) {
+        Fields g = *f;
+        g.data = "202404" + padLeft(std::to_string(day++), 2, '0');
+        bytes += standardLine(g) + "\r\n";
+    }
+    ctx.workTableStyle = true;
+    ImportSummary s = import(bytes);
+    EXPECT_EQ(s.stored, 2u);
+    ASSERT_EQ(s.rejected.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.rejected[i].line, (std::vector<std::size_t>{1, 3, 4})[i]);
+        EXPECT_NE(s.rejected[i].reason.find("il numero della persona 112 è di più dipendenti "
+                                            "(badge 12 Rossi Mario, badge 345 Bianchi Anna)"),
+                  std::string::npos)
+            << s.rejected[i].reason;
+    }
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_NE(ui.warnings[0].find("scartate le loro 3 righe, dalla riga 1"), std::string::npos)
+        << ui.warnings[0];
+    for (const auto& r : rows())
+        EXPECT_EQ(r.id, 200);
+    ASSERT_TRUE(ctx.importedEmployees);
+    EXPECT_EQ(ctx.importedEmployees->people(), 2); // Verdi under both badges
+
+    // A writer that printed its records line by line cannot take them back: the
+    // run stops.
+    ctx.workTableStyle = false;
+    ctx.program = "Tracciato Drevin (DOS)";
+    session.database->execute("DELETE FROM PAGHE");
+    EXPECT_THROW(import(bytes), std::runtime_error);
 }

@@ -281,6 +281,12 @@ void RigheDipendenti::add(std::string_view numeroBadge, std::string_view codiceF
     distinte_.insert(ultima_);
 }
 
+void RigheDipendenti::forget(std::int64_t idDipendente) {
+    const std::string id = std::to_string(idDipendente);
+    std::erase_if(distinte_, [&](const Riga& r) { return r[2] == id; });
+    prima_ = true;
+}
+
 std::int64_t RigheDipendenti::people() const {
     std::set<std::pair<std::string_view, std::string_view>> coppie;
     for (const Riga& r : distinte_)

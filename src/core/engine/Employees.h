@@ -81,6 +81,8 @@ public:
              std::string_view desAzienda, std::string_view livello);
     /// The distinct identifier and badge pairs: the employees a writer walks through.
     std::int64_t people() const;
+    /// Forgets every row of a person identifier.
+    void forget(std::int64_t idDipendente);
 
     struct PerColonne {
         bool operator()(const Riga& a, const Riga& b) const;

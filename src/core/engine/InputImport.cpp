@@ -7,6 +7,7 @@
 #include "engine/Conversion.h"
 #include "engine/WriterRegistry.h"
 #include "shell/WorkSchema.h"
+#include "text/Numbers.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 #include "writers/SingleProcedureWriters.h"
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -130,7 +132,8 @@ bool InputImport::storeRow(const ParsedLine& r) {
     v.CodiceMeccano2 = r.CodiceMeccano2;
     v.NumeroBadge = r.NumeroBadge;
     v.Ordinamento = ctx_.ordinamento;
-    switch (work_.add(v)) {
+    shell::WorkRows::RowId added = 0;
+    switch (work_.add(v, &added)) {
     case shell::WorkRows::Refusal::None:
         break;
     case shell::WorkRows::Refusal::Duplicate:
@@ -146,6 +149,8 @@ bool InputImport::storeRow(const ParsedLine& r) {
                                  ": troppe righe per la tabella di lavoro");
     }
     ++summary_.stored;
+    rowLines_.resize(added - *workMark_ + 1);
+    rowLines_[added - *workMark_] = static_cast<std::uint32_t>(summary_.lines);
     employees_.add(r.NumeroBadge, r.CodiceFiscale, r.IDDipendente, r.CodiceMeccano, r.Nominativo,
                    r.Matricola, r.CodiceMeccano2, r.DesAzienda, r.livello);
     return true;
@@ -294,7 +299,68 @@ void InputImport::takeLine(std::string_view line, LineVerdict& verdict) {
     showCount(ctx_, Label::labelMsg);
 }
 
+namespace {
+
+// Who an employee of the file is, apart from the badge: the fiscal code, or the
+// name where a fiscal code is missing.
+std::string_view identity(const RigheDipendenti::Riga& r) {
+    const std::string_view cf = text::trim(r[1]);
+    return cf.empty() ? text::trim(r[4]) : cf;
+}
+
+} // namespace
+
+void InputImport::rejectSharedIdentifiers() {
+    // A person identifier names one person of the attendance database: two
+    // employees of the file under it would both be given that person's month.
+    // One person under two badges (a badge replaced in the month) is no conflict.
+    std::map<std::int64_t, std::vector<const RigheDipendenti::Riga*>> byId;
+    for (const auto& r : employees_.rows())
+        if (const auto id = text::leadingInteger(r[2]); id != 0)
+            byId[id].push_back(&r);
+    for (const auto& [id, employees] : byId) {
+        std::map<std::string, std::string> people; // badge -> name, of differing identities
+        const auto& first = *employees.front();
+        for (const auto* r : employees)
+            if (identity(*r) != identity(first))
+                people.emplace((*r)[0], std::string(text::trim((*r)[4])));
+        if (people.empty())
+            continue;
+        people.emplace(first[0], std::string(text::trim(first[4])));
+        std::string named;
+        for (const auto& [badge, name] : people)
+            named += (named.empty() ? "" : ", ") + ("badge " + badge + " " + name);
+        const std::string reason = "il numero della persona " + std::to_string(id) +
+                                   " è di più dipendenti (" + named + ")";
+        // Records already printed line by line cannot be taken back: the run stops.
+        if (!ctx_.workTableStyle && writer_ && writer_->recordStep)
+            throw std::runtime_error(file_.string() + ": " + reason +
+                                     ": correggere l'esportazione e convertire di nuovo");
+        std::vector<shell::WorkRows::RowId> rows;
+        for (shell::WorkRows::PersonId person : work_.personsWithId(id))
+            for (shell::WorkRows::RowId row : work_.rowsOf(person))
+                if (row >= *workMark_)
+                    rows.push_back(row);
+        std::sort(rows.begin(), rows.end());
+        for (shell::WorkRows::RowId row : rows) {
+            work_.remove(row);
+            summary_.rejected.push_back({rowLines_[row - *workMark_], "riga scartata: " + reason});
+        }
+        summary_.stored -= rows.size();
+        employees_.forget(id);
+        ctx_.ui.warn(WarningKind::RejectedLine,
+                     file_.string() + ": " + reason + ": scartate le loro " +
+                         std::to_string(rows.size()) + " righe" +
+                         (rows.empty() ? ""
+                                       : ", dalla riga " +
+                                             std::to_string(rowLines_[rows.front() - *workMark_])));
+    }
+    std::stable_sort(summary_.rejected.begin(), summary_.rejected.end(),
+                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
+}
+
 ImportSummary InputImport::finish() {
+    rejectSharedIdentifiers();
     transaction_->commit();
     workMark_.reset();
     transaction_.reset();

@@ -91,6 +91,7 @@ public:
 
 private:
     void reject(std::string reason);
+    void rejectSharedIdentifiers();
     bool storeRow(const ParsedLine& row);
     void orpesEmployeeBreak(std::string_view line);
     void drevinEmployeeBreak(const ParsedLine& row);
@@ -108,6 +109,7 @@ private:
     std::optional<std::size_t> workMark_; // the rows before the import, until finish()
     std::size_t workDeletions_ = 0;
     ImportSummary summary_;
+    std::vector<std::uint32_t> rowLines_; // the file's line of each row stored, from workMark_
     RigheDipendenti employees_;
     std::size_t filledLines_ = 0;  // lines that are not empty
     std::size_t resultsLines_ = 0; // lines with a variable and a date in their places

@@ -162,6 +162,10 @@ void parseStandardLine(std::string_view line, int s, ParsedLine& r) {
             auto value = text::parseInteger(id);
             if (!value)
                 throw LineFieldError("IDDipendente", "\"" + id + "\" non è un numero");
+            // 0 says the line names nobody; below it, no person has that number.
+            if (*value < 0)
+                throw LineFieldError("IDDipendente",
+                                     "\"" + id + "\" non è il numero di una persona");
             r.IDDipendente = *value;
         }
     }
