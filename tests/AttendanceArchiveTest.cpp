@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -423,4 +424,91 @@ TEST(AttendanceArchive, DbSyncWaitsForTheInstallationAndRefusesAnEmptyArchive) {
     r = inst.cli({"db", "sync", "--home", inst.home().string()});
     EXPECT_EQ(r.exitCode, cli::kExitFailure);
     EXPECT_NE(r.err.find("è vuoto (0 byte)"), std::string::npos) << r.err;
+}
+
+// The companion holds the office's mapping: once an archive had one, a companion
+// that is gone, emptied or without its copy record stops every run, saying
+// where the mapping was, and the Access file's data comes back only on request.
+TEST(AttendanceArchive, ALostCompanionStopsTheRunUntilRestoredOrTakenOver) {
+    const std::string input = (kAccessData / "zelto-demo_G.TXT").string();
+    struct Loss {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> lose;
+        const char* said;
+        bool setAside; // a companion file is there for the take-over to keep
+    };
+    const std::vector<Loss> losses = {
+        {"deleted", [](const auto& c) { std::filesystem::remove(c); }, "non c'è più", false},
+        {"emptied", [](const auto& c) { std::filesystem::resize_file(c, 0); }, "è vuota", true},
+        {"copy record emptied",
+         [](const auto& c) { db::Database::open(c).execute("DELETE FROM COPIA_ARCHIVIO_ACCESS"); },
+         "ha perso la registrazione della sua copia", true},
+    };
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        Installation inst("zelto-demo.mdb");
+        const std::string home = inst.home().string();
+        const auto out = inst.home() / "out";
+        std::filesystem::create_directories(out);
+        const std::vector<std::string> convert = {"convert",   "--home",          home,
+                                                  "--program", "Paghe ZUCCHETTI", "--input",
+                                                  input,       "--out",           out.string()};
+        ASSERT_EQ(inst.cli(convert).exitCode, cli::kExitOk);
+        EXPECT_TRUE(std::filesystem::exists(shell::companionMarkerPath(inst.archive())));
+        db::Database::open(inst.companion())
+            .execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'X1' WHERE VARIABILE = 1");
+        const std::string previous = test::readFile(out / "TRRIPA.D");
+        loss.lose(inst.companion());
+        const std::string companionBefore =
+            std::filesystem::exists(inst.companion()) ? test::readFile(inst.companion()) : "";
+
+        for (const auto& args : {convert, std::vector<std::string>{"db", "sync", "--home", home}}) {
+            auto r = inst.cli(args);
+            EXPECT_EQ(r.exitCode, cli::kExitFailure) << args[0];
+            EXPECT_NE(r.err.find(loss.said), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("lì stanno i codici paghe"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("db sync --take-over"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(test::readFile(out / "TRRIPA.D"), previous);
+        EXPECT_EQ(std::filesystem::exists(inst.companion()) ? test::readFile(inst.companion()) : "",
+                  companionBefore);
+        auto status = inst.cli({"db", "status", "--home", home});
+        EXPECT_NE(status.out.find(loss.said), std::string::npos) << status.out;
+
+        // Restoring the companion from a backup is the other way out; here the
+        // operator takes the Access file's data over, and what was there is kept.
+        auto taken = inst.cli({"db", "sync", "--take-over", "--home", home});
+        ASSERT_EQ(taken.exitCode, cli::kExitOk) << taken.err;
+        EXPECT_NE(taken.out.find("Prima copia: codici paghe"), std::string::npos) << taken.out;
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(inst.archive().parent_path()))
+            if (e.path().filename().string().starts_with("ZELTO.MDB.quilvarte.sostituita-"))
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), loss.setAside ? 1u : 0u);
+        if (loss.setAside) {
+            EXPECT_NE(taken.out.find("messa da parte in " + aside[0].string()), std::string::npos);
+            EXPECT_EQ(test::readFile(aside[0]), companionBefore);
+        }
+        EXPECT_EQ(text(db::Database::open(inst.companion()),
+                       "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+                  "0401");
+        EXPECT_EQ(inst.cli(convert).exitCode, cli::kExitOk);
+    }
+}
+
+// A companion made before the note existed gets it at the next run, so a later
+// loss is caught too; an archive that never had a companion is copied freely.
+TEST(AttendanceArchive, ACompanionWithoutItsNoteGetsIt) {
+    Installation inst("zelto-demo.mdb");
+    syncCompanion(inst.archive());
+    const auto marker = shell::companionMarkerPath(inst.archive());
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(syncCompanion(inst.archive()).copied);
+    ASSERT_TRUE(std::filesystem::exists(marker));
+    std::filesystem::remove(inst.companion());
+    EXPECT_THROW(syncCompanion(inst.archive()), shell::CompanionLost);
+
+    std::filesystem::remove(marker);
+    EXPECT_TRUE(syncCompanion(inst.archive()).firstCopy);
 }

@@ -3,8 +3,6 @@
 
 #include "cli/Command.h"
 #include "shell/AttendanceArchive.h"
-#include "shell/InstallationFiles.h"
-#include "shell/InstallationLock.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "text/TextFile.h"
@@ -22,34 +20,22 @@ std::filesystem::path archiveOf(const std::string& home) {
     return text::joinFolder(folders.databases, shell::kAttendanceDatabase);
 }
 
-int sync(const std::string& home, const std::filesystem::path& archive, std::ostream& out,
-         std::ostream& err) {
-    // What convert refuses, sync refuses alike.
-    if (auto problem = shell::installationFilesProblem(home, archive)) {
-        err << shell::kApplicationTitle << ": " << *problem << "\n";
-        return kExitFailure;
-    }
-    // The copy writes the installation's tables: it waits for a conversion or a
-    // start-up that holds the installation, as a conversion does.
-    auto lock = shell::InstallationLock::acquire(archive.parent_path().string(), home,
-                                                 shell::kInstallationWait);
-    if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock)) {
-        err << shell::kApplicationTitle << ": " << refusal->reason << "\n";
-        return kExitFailure;
-    }
-    auto status = shell::archiveStatus(archive);
-    if (!status.access) {
-        out << archive.string() << ": archivio " << status.format
-            << ", il convertitore lo usa direttamente: nessuna copia da fare\n";
+int sync(const std::string& home, bool takeOver, const std::filesystem::path& archive,
+         std::ostream& out) {
+    auto copy = shell::syncArchiveNow(home, takeOver);
+    if (!copy) {
+        out << archive.string() << ": archivio SQLite, il convertitore lo usa direttamente: "
+            << "nessuna copia da fare\n";
         return kExitOk;
     }
-    shell::ArchiveCopy copy = shell::syncCompanion(archive, true);
-    for (const auto& [table, rows] : copy.rowsPerTable)
+    for (const auto& [table, rows] : copy->rowsPerTable)
         out << table << ": " << shell::italianCount(rows) << " righe\n";
-    if (copy.firstCopy)
+    if (!copy->setAside.empty())
+        out << "La copia precedente è messa da parte in " << copy->setAside.string() << "\n";
+    if (copy->firstCopy)
         out << "Prima copia: codici paghe, tracciati e caratteristiche presi dall'archivio "
                "Access\n";
-    out << shell::describeCopy(copy, archive) << "\n";
+    out << shell::describeCopy(*copy, archive) << "\n";
     return kExitOk;
 }
 
@@ -60,6 +46,10 @@ int status(const std::filesystem::path& archive, std::ostream& out) {
     if (!s.access)
         return kExitOk;
     out << "Copia: " << shell::companionPath(archive).string() << "\n";
+    if (s.companionLost) {
+        out << "Stato: " << *s.companionLost << "\n";
+        return kExitOk;
+    }
     if (!s.copiedAt) {
         out << "Ultima copia: nessuna (sarà fatta al prossimo avvio o con db sync)\n";
         return kExitOk;
@@ -80,30 +70,37 @@ public:
         db_ = commandLine.add_subcommand(
             "db", "L'archivio presenze di un'installazione e la copia di un archivio Access");
         db_->require_subcommand(1);
-        operation("sync", "Copia ora l'archivio Access nella sua copia (anche se non è cambiato) "
-                          "e dice le righe di ogni tabella");
+        CLI::App* sync =
+            operation("sync", "Copia ora l'archivio Access nella sua copia (anche se non è "
+                              "cambiato) e dice le righe di ogni tabella");
+        sync->add_flag("--take-over", takeOver_,
+                       "Rifà la copia da capo, prendendo dall'archivio Access i codici paghe, i "
+                       "tracciati e le caratteristiche (la copia che c'era è messa da parte): "
+                       "per una copia perduta che non si può ripristinare");
         operation("status", "Dice quale archivio, in che formato, dov'è la copia, quando è stata "
                             "fatta e se l'archivio è cambiato da allora");
         return db_;
     }
 
-    int run(std::ostream& out, std::ostream& err) override {
+    int run(std::ostream& out, std::ostream& /*err*/) override {
         const auto archive = archiveOf(home_);
         if (db_->get_subcommands().front()->get_name() == "sync")
-            return sync(home_, archive, out, err);
+            return sync(home_, takeOver_, archive, out);
         return status(archive, out);
     }
 
 private:
-    void operation(const char* name, const char* description) {
+    CLI::App* operation(const char* name, const char* description) {
         CLI::App* op = db_->add_subcommand(name, description);
         op->group("Operazioni");
         op->add_option("--home", home_, "La cartella dell'installazione")
             ->type_name("DIR")
             ->required();
+        return op;
     }
 
     std::string home_;
+    bool takeOver_ = false;
     CLI::App* db_ = nullptr;
 };
 

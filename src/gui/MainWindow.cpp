@@ -354,6 +354,27 @@ QGroupBox* MainWindow::buildSqlConsole() {
 
 bool MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
     shell::StartupResult result = shell::runStartup(home, edition);
+    if (result.companionLost) {
+        // The office's mapping was in the lost companion: taking the Access file's
+        // over again is the operator's choice, never the default.
+        const auto answer = port_.showMessage(
+            result.endMessage +
+                "\n\nRiprendere ora dall'archivio Access i codici paghe, i tracciati e le "
+                "caratteristiche? La copia che c'è, se c'è, viene messa da parte.",
+            shell::kApplicationTitle, engine::MessageIcon::Exclamation,
+            engine::MessageButtons::YesNo);
+        if (answer == engine::MessageAnswer::Yes) {
+            try {
+                shell::syncArchiveNow(home, true);
+                return load(home, edition);
+            } catch (const std::exception& e) {
+                port_.showMessage(e.what(), shell::kApplicationTitle, engine::MessageIcon::Critical,
+                                  engine::MessageButtons::Ok);
+            }
+        }
+        close();
+        return false;
+    }
     if (result.mustEnd) {
         // Without the installation's data there was no version to compare: the
         // version message would send the operator after the wrong fault.

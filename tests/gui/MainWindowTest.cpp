@@ -30,6 +30,7 @@
 #include "MainWindow.h"
 #include "db/Database.h"
 #include "engine/ConversionDriver.h"
+#include "shell/AttendanceArchive.h"
 #include "shell/DemoInstallation.h"
 
 using namespace quilvarte;
@@ -264,6 +265,42 @@ private slots:
         QVERIFY(messages[0].buttons == engine::MessageButtons::Ok);
         QVERIFY(!w.isVisible());
         QVERIFY(w.session() == nullptr);
+    }
+
+    // An Access archive whose companion, with the office's mapping, was lost: the
+    // window says where the mapping was and takes the Access file's data over only
+    // when the operator answers Yes.
+    void aLostCompanionIsTakenOverOnlyWhenAsked() {
+        const auto archive = demo_.database;
+        std::filesystem::copy_file(std::filesystem::path(QUILVARTE_TEST_DATA) / "access" /
+                                       "zelto-demo.mdb",
+                                   archive, std::filesystem::copy_options::overwrite_existing);
+        const auto companion = shell::companionPath(archive);
+        {
+            MainWindow first;
+            QVERIFY(first.load(demo_.home, kEdition));
+        }
+        QVERIFY(std::filesystem::exists(companion));
+        std::filesystem::remove(companion);
+
+        MainWindow declined;
+        declined.port().setNextAnswer(engine::MessageAnswer::No);
+        QVERIFY(!declined.load(demo_.home, kEdition));
+        QCOMPARE(declined.port().messages().size(), std::size_t{1});
+        const auto& question = declined.port().messages()[0];
+        QVERIFY(question.buttons == engine::MessageButtons::YesNo);
+        QVERIFY2(question.text.contains(QString::fromStdString(companion.string()) +
+                                        QStringLiteral(" dell'archivio Access non c'è più")),
+                 qPrintable(question.text));
+        QVERIFY(!std::filesystem::exists(companion));
+        QVERIFY(declined.session() == nullptr);
+
+        MainWindow accepted;
+        accepted.port().setNextAnswer(engine::MessageAnswer::Yes);
+        QVERIFY(accepted.load(demo_.home, kEdition));
+        QVERIFY(std::filesystem::exists(companion));
+        QCOMPARE(QString::fromStdString(accepted.session()->codes[1].codicePaghe),
+                 QStringLiteral("0401"));
     }
 
     // Regression: every start-up failure used to read as a version mismatch.

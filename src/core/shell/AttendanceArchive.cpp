@@ -73,12 +73,12 @@ FileStamp stampOf(const std::filesystem::path& file) {
     return s;
 }
 
-std::string localTimeNow() {
+std::string localTimeNow(const char* format = "%d/%m/%Y %H:%M:%S") {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
     localtime_r(&now, &tm);
     char text[32];
-    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &tm);
+    std::strftime(text, sizeof text, format, &tm);
     return text;
 }
 
@@ -452,20 +452,120 @@ void removeAbandonedCopies(const std::filesystem::path& companion) {
     }
 }
 
+constexpr std::string_view kMarkerDateLabel = "Copia presente dal: ";
+
+// The date the note gives for the companion, empty when it gives none;
+// nothing when there is no note (the archive never had a companion here).
+std::optional<std::string> markerDate(const std::filesystem::path& archive) {
+    const auto marker = companionMarkerPath(archive);
+    std::error_code ec;
+    if (!std::filesystem::exists(marker, ec))
+        return std::nullopt;
+    try {
+        for (const auto& line : text::readLines(marker))
+            if (line.starts_with(kMarkerDateLabel))
+                return line.substr(kMarkerDateLabel.size());
+    } catch (const std::exception&) {
+    }
+    return std::string();
+}
+
+// The note is a safeguard, not the data: a folder where it cannot be written
+// leaves the companion as usable as before.
+void writeMarker(const std::filesystem::path& archive, const std::string& copiedAt) {
+    try {
+        text::writeLines(
+            companionMarkerPath(archive),
+            {"Quilvarte: l'archivio " + archive.filename().string() + " ha la sua copia " +
+                 companionPath(archive).filename().string() +
+                 ", che tiene i codici paghe, i tracciati e le caratteristiche dell'ufficio.",
+             std::string(kMarkerDateLabel) + copiedAt,
+             "Se la copia manca, Quilvarte non la rifà dall'archivio senza chiederlo: "
+             "conservare questo file accanto all'archivio."},
+            text::FileEncoding::Utf8);
+    } catch (const std::exception&) {
+    }
+}
+
+std::string withoutCopyRecord(const std::filesystem::path& companion) {
+    std::error_code ec;
+    if (std::filesystem::file_size(companion, ec) == 0)
+        return "è vuota";
+    return "ha perso la registrazione della sua copia (tabella " + std::string(kCopyTable) + ")";
+}
+
+std::string lostMessage(const std::filesystem::path& archive, std::string_view what,
+                        std::string_view since) {
+    std::string text = "La copia " + companionPath(archive).string() + " dell'archivio Access " +
+                       std::string(what) +
+                       ": lì stanno i codici paghe, i tracciati e le caratteristiche dell'ufficio";
+    if (!since.empty())
+        text += " (c'era dal " + std::string(since) + ")";
+    return text + ". Ripristinarla dalla copia di sicurezza, nella cartella di " +
+           archive.filename().string() +
+           ", e ripartire. Per riprendere invece quanto ne ha l'archivio Access (i codici del "
+           "convertitore precedente, o nessuno): quilvarte-cli db sync --take-over --home "
+           "<cartella dell'installazione>, o rispondere Sì alla domanda della finestra "
+           "all'avvio.";
+}
+
+// A take-over keeps the companion it replaces, with its journal, under a name of
+// its own beside it: "ZELTO.MDB.quilvarte.sostituita-AAAAMMGG-HHMMSS".
+std::filesystem::path setCompanionAside(const std::filesystem::path& companion) {
+    const std::string stamp = localTimeNow("%Y%m%d-%H%M%S");
+    std::filesystem::path aside = companion;
+    aside += ".sostituita-" + stamp;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = companion;
+        aside += ".sostituita-" + stamp + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(companion, aside, ec);
+    if (ec)
+        throw db::DatabaseError("Impossibile mettere da parte la copia " + companion.string() +
+                                ": " + ec.message());
+    std::filesystem::path journal = companion, asideJournal = aside;
+    journal += "-journal";
+    asideJournal += "-journal";
+    if (std::filesystem::exists(journal, ec))
+        std::filesystem::rename(journal, asideJournal, ec);
+    return aside;
+}
+
 } // namespace
 
-ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force) {
+std::filesystem::path companionMarkerPath(const std::filesystem::path& archive) {
+    std::filesystem::path p = companionPath(archive);
+    p += ".contrassegno";
+    return p;
+}
+
+ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool takeOver) {
     const std::filesystem::path companion = companionPath(archive);
     removeAbandonedCopies(companion);
     std::error_code ec;
+    std::filesystem::path setAside;
+    if (takeOver && std::filesystem::exists(companion, ec))
+        setAside = setCompanionAside(companion);
     if (!std::filesystem::exists(companion, ec)) {
+        if (!takeOver)
+            if (auto since = markerDate(archive))
+                throw CompanionLost(lostMessage(archive, "non c'è più", *since));
         ArchiveCopy copy = firstCopyIntoNewCompanion(archive, companion);
+        copy.setAside = setAside;
+        writeMarker(archive, copy.copiedAt);
         if (std::filesystem::exists(companion, ec))
             return copy;
     }
     db::Database db = db::Database::open(companion);
     auto last = lastCopy(db);
-    if (!force && last && last->stamp == stampOf(archive)) {
+    if (!last)
+        throw CompanionLost(
+            lostMessage(archive, withoutCopyRecord(companion), markerDate(archive).value_or("")));
+    // A companion made before the note existed gets it now.
+    if (!markerDate(archive))
+        writeMarker(archive, last->copiedAt);
+    if (!force && last->stamp == stampOf(archive)) {
         ArchiveCopy current;
         current.format = std::string(
             db::accessFormatName(db::accessSignature(archive).value_or(db::AccessFormat::Jet4)));
@@ -509,10 +609,17 @@ ArchiveStatus archiveStatus(const std::filesystem::path& archive) {
     }
     const auto companion = companionPath(archive);
     status.companionExists = std::filesystem::exists(companion, ec);
-    if (!status.companionExists)
+    if (!status.companionExists) {
+        if (auto since = markerDate(archive))
+            status.companionLost = lostMessage(archive, "non c'è più", *since);
         return status;
+    }
     db::Database db = db::Database::open(companion);
-    if (auto last = lastCopy(db)) {
+    auto last = lastCopy(db);
+    if (!last)
+        status.companionLost =
+            lostMessage(archive, withoutCopyRecord(companion), markerDate(archive).value_or(""));
+    if (last) {
         status.copiedAt = last->copiedAt;
         status.tables = last->tables;
         status.rows = last->rows;

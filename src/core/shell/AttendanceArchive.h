@@ -19,6 +19,19 @@ namespace quilvarte::shell {
 /// The companion store of an Access archive: the same name followed by ".quilvarte".
 std::filesystem::path companionPath(const std::filesystem::path& archive);
 
+/// The note beside an Access archive that says its companion was made
+/// ("ZELTO.MDB.quilvarte.contrassegno"): from then on the office's mapping lives
+/// in the companion, and a companion that goes missing is not made again silently.
+std::filesystem::path companionMarkerPath(const std::filesystem::path& archive);
+
+/// The companion of an archive that had one is missing, or has lost the record
+/// of its copy: the office's payroll codes, layouts and characteristics were
+/// there. Nothing is copied until the operator asks for it (`takeOver`).
+class CompanionLost : public db::DatabaseError {
+public:
+    using db::DatabaseError::DatabaseError;
+};
+
 /// What one copy from the Access file did.
 struct ArchiveCopy {
     bool copied = false;    // false: the companion was already current
@@ -28,14 +41,20 @@ struct ArchiveCopy {
     std::int64_t rows = 0;  // their rows
     std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
     std::string copiedAt; // "GG/MM/AAAA HH:MM:SS", local time of the copy in force
+    /// Where a take-over put the companion it replaced; empty when there was none.
+    std::filesystem::path setAside;
 };
 
 /// Brings the companion of an Access archive up to date: copies when the file's
 /// size or modification time differ from the last copy's (always when `force`),
 /// in one transaction. Throws db::DatabaseError naming the file, the table or
 /// the field when the file cannot be read or lacks what the converter needs;
-/// the companion then stays as it was.
-ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force = false);
+/// the companion then stays as it was. Throws CompanionLost when the companion
+/// of an archive that had one is missing or lost its copy record; with
+/// `takeOver` the companion there is, if any, is set aside under a name of its
+/// own and a first copy takes the Access file's data again.
+ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force = false,
+                          bool takeOver = false);
 
 /// The one line start-up shows for a copy: "Archivio Access letto: 15 tabelle,
 /// 1.152 righe, da PATH", or that the copy in use is current.
@@ -56,6 +75,8 @@ struct ArchiveStatus {
     std::string format; // "SQLite", "Access (Jet 4)", ... or "sconosciuto"
     bool access = false;
     bool companionExists = false;
+    /// Why the companion cannot be used until it is restored or taken over again.
+    std::optional<std::string> companionLost;
     std::optional<std::string> copiedAt;
     int tables = 0;
     std::int64_t rows = 0;

@@ -71,6 +71,11 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
             s.database.emplace(std::move(archive.database));
             result.databaseReport = std::move(archive.report);
             s.codes = CaricaCodici(*s.database);
+        } catch (const CompanionLost& e) {
+            result.mustEnd = true;
+            result.companionLost = true;
+            result.endMessage = e.what();
+            return result;
         } catch (const std::exception& e) {
             if (!s.database) {
                 result.mustEnd = true;
@@ -127,6 +132,21 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
     s.conversionMarker = hasConversionMarker(s.folders.databases);
     v.maximised = !s.conversionMarker;
     return result;
+}
+
+std::optional<ArchiveCopy> syncArchiveNow(const std::filesystem::path& home, bool takeOver,
+                                          std::chrono::milliseconds installationWait) {
+    const Folders folders = readConfiguration(home / std::string(kConfigurationFile), home);
+    const std::filesystem::path archive = text::joinFolder(folders.databases, kAttendanceDatabase);
+    // What a conversion refuses, a copy refuses alike.
+    if (auto problem = installationFilesProblem(home, archive))
+        throw db::DatabaseError(*problem);
+    auto lock = InstallationLock::acquire(folders.databases, home.string(), installationWait);
+    if (auto* refusal = std::get_if<InstallationLock::Refusal>(&lock))
+        throw db::DatabaseError(refusal->reason);
+    if (!archiveStatus(archive).access)
+        return std::nullopt;
+    return syncCompanion(archive, true, takeOver);
 }
 
 } // namespace quilvarte::shell

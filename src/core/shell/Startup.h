@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "shell/AttendanceArchive.h"
 #include "shell/Catalogue.h"
 #include "shell/Installation.h"
 #include "shell/InstallationLock.h"
@@ -64,6 +65,10 @@ struct StartupResult {
     /// What opening an Access archive did, in one line ("Archivio Access letto: ...");
     /// empty for an SQLite archive.
     std::string databaseReport;
+    /// Start-up ended because the companion of the Access archive, where the
+    /// office's mapping lives, is missing or lost its copy record (endMessage says
+    /// so): the window may offer to take the Access file's data over again.
+    bool companionLost = false;
 };
 
 inline constexpr std::string_view kApplicationTitle = "Quilvarte";
@@ -74,5 +79,13 @@ inline constexpr std::string_view kApplicationTitle = "Quilvarte";
 /// `installationWait` for a run that holds it.
 StartupResult runStartup(const std::filesystem::path& home, const std::string& edition,
                          std::chrono::milliseconds installationWait = kInstallationWait);
+
+/// Copies the installation's Access archive into its companion now, also when it
+/// has not changed (`db sync`, and the window's answer to a lost companion),
+/// holding the installation as a conversion does. Nothing when the archive is an
+/// SQLite file, which is used as it is. Throws db::DatabaseError with the reason.
+std::optional<ArchiveCopy>
+syncArchiveNow(const std::filesystem::path& home, bool takeOver,
+               std::chrono::milliseconds installationWait = kInstallationWait);
 
 } // namespace quilvarte::shell
