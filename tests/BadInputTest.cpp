@@ -531,3 +531,36 @@ TEST(KilledConversion, LeavesTheMappingAndThePreviousFile) {
 }
 
 } // namespace
+
+// "Paghe Orpes" hands over a pair, "input_1" and "input_2": a run that cannot put
+// one of them in place leaves both as the previous run wrote them, or absent
+// when there were none.
+TEST(OutputPair, IsReplacedWholeOrNotAtAll) {
+    for (bool earlierRun : {true, false}) {
+        SCOPED_TRACE(earlierRun ? "after a good run" : "first run");
+        Installation i;
+        i.f.addVariable(2, "Malattia", "0002", "02", "DaOreAOre", "DaOreAOre");
+        const auto out = i.f.exportFolder();
+        if (earlierRun) {
+            auto first =
+                i.f.convert("Paghe Orpes", i.withLine(rossi(2, "20240403", "008:00").text()));
+            ASSERT_EQ(first.exitCode, 0) << first.err;
+            std::filesystem::remove(out / "input_1");
+        }
+        const std::string previous2 = earlierRun ? i.f.output("input_2") : "";
+        ASSERT_EQ(earlierRun, !previous2.empty());
+        // "input_1" cannot be replaced: something else has its name.
+        std::filesystem::create_directory(out / "input_1");
+        auto run = i.f.convert("Paghe Orpes", i.withLine(rossi(2, "20240403", "004:00").text()));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("input_1"), std::string::npos) << run.err;
+        EXPECT_EQ(std::filesystem::exists(out / "input_2"), earlierRun);
+        if (earlierRun) {
+            EXPECT_EQ(i.f.output("input_2"), previous2);
+        }
+        std::size_t leftOver = 0;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            leftOver += e.path().filename().string().starts_with(".");
+        EXPECT_EQ(leftOver, 0u);
+    }
+}

@@ -1,5 +1,6 @@
 #include "engine/Conversion.h"
 
+#include "text/TextFile.h"
 #include "text/Utf8.h"
 
 #include <algorithm>
@@ -25,13 +26,30 @@ OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mo
 
 void ConversionContext::commitOutputs() {
     // A run that writes two files replaces both or neither: every file is written
-    // out and synced (where a full disk fails) before the first one is renamed.
+    // out and synced (where a full disk fails) before the first one is renamed,
+    // and when a later rename fails, the files already renamed get their previous
+    // content back.
     for (auto& f : outputs_)
         f->prepare();
+    std::vector<text::PreviousContent> previous;
+    if (outputs_.size() > 1)
+        for (const auto& f : outputs_)
+            previous.emplace_back(f->target());
     committedOutputs_.clear();
-    for (auto& f : outputs_) {
-        f->commit();
-        committedOutputs_.push_back(f->target().filename().string());
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        try {
+            outputs_[i]->commit();
+        } catch (const std::exception& e) {
+            bool restored = true;
+            for (std::size_t done = 0; done < i; ++done)
+                restored = previous[done].restore() && restored;
+            committedOutputs_.clear();
+            if (restored)
+                throw;
+            throw std::runtime_error(std::string(e.what()) +
+                                     "; i file già sostituiti non si sono potuti ripristinare");
+        }
+        committedOutputs_.push_back(outputs_[i]->target().filename().string());
     }
     outputs_.clear();
     output = secondOutput = nullptr;

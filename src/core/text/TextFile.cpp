@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace quilvarte::text {
 namespace {
@@ -268,6 +270,62 @@ void AtomicFile::commit() {
         throw std::runtime_error("Impossibile salvare il file " + target_.string() + ": " +
                                  ec.message());
     committed_ = true;
+}
+
+PreviousContent::PreviousContent(std::filesystem::path target) : target_(std::move(target)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(target_, ec))
+        return;
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    // The name of a temporary file of this program, so that one left by a killed
+    // run is cleared like the others.
+    std::string pattern =
+        (folder / ("." + target_.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
+            .string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        throw std::runtime_error("Impossibile conservare il file " + target_.string() + ": " +
+                                 std::strerror(errno));
+    ::close(fd);
+    kept_ = name.data();
+    // A second name for the same file costs nothing; where the file system has
+    // no links, a copy.
+    std::filesystem::remove(kept_, ec);
+    if (::link(target_.c_str(), kept_.c_str()) != 0) {
+        std::filesystem::copy_file(target_, kept_,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(kept_, ignored);
+            throw std::runtime_error("Impossibile conservare il file " + target_.string() + ": " +
+                                     ec.message());
+        }
+    }
+}
+
+PreviousContent::PreviousContent(PreviousContent&& other) noexcept
+    : target_(std::move(other.target_)), kept_(std::exchange(other.kept_, {})) {}
+
+PreviousContent::~PreviousContent() {
+    if (kept_.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove(kept_, ec);
+}
+
+bool PreviousContent::restore() noexcept {
+    std::error_code ec;
+    if (kept_.empty())
+        return std::filesystem::remove(target_, ec) || !ec;
+    std::filesystem::rename(kept_, target_, ec);
+    if (ec)
+        return false;
+    kept_.clear();
+    return true;
 }
 
 void shareWithFolderGroup(const std::filesystem::path& file) {

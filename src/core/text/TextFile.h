@@ -109,6 +109,28 @@ private:
     bool committed_ = false;
 };
 
+/// What a file held before a commit replaced it, kept (under a temporary name
+/// beside it) until the run that writes several files has put them all in place:
+/// restore() gives the file back its previous content, or removes it when there
+/// was none. The keeping copy goes with the object.
+class PreviousContent {
+public:
+    explicit PreviousContent(std::filesystem::path target);
+    PreviousContent(PreviousContent&& other) noexcept;
+    PreviousContent& operator=(PreviousContent&&) = delete;
+    PreviousContent(const PreviousContent&) = delete;
+    PreviousContent& operator=(const PreviousContent&) = delete;
+    ~PreviousContent();
+
+    /// Puts the previous content back; never throws (it runs while a failure is
+    /// being reported) and says whether it could.
+    bool restore() noexcept;
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path kept_; // empty: the target did not exist
+};
+
 /// Gives a file that this process owns the rights of its folder's group: in a
 /// folder that the operators of an office share (writable by its group), what
 /// one operator's run creates, the next operator's run may update. Elsewhere the
