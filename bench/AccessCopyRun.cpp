@@ -12,6 +12,7 @@
 // a copy after the archive changed.
 
 #include "shell/AttendanceArchive.h"
+#include "text/Numbers.h"
 
 #include <mdbtools.h>
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     quilvarte::shell::ArchiveCopy first;
     double firstMs = millisecondsOf([&] { first = quilvarte::shell::syncCompanion(archive); });
     for (const auto& [table, rows] : first.rowsPerTable)
-        std::cout << "  " << table << ": " << quilvarte::shell::italianCount(rows) << " righe\n";
+        std::cout << "  " << table << ": " << quilvarte::text::italianCount(rows) << " righe\n";
     std::cout << quilvarte::shell::describeCopy(first, archive) << "\n";
     std::cout << "prima copia:            " << firstMs << " ms\n";
     double checkMs = millisecondsOf([&] { quilvarte::shell::openAttendanceArchive(archive); });

@@ -564,3 +564,29 @@ TEST(OutputPair, IsReplacedWholeOrNotAtAll) {
         EXPECT_EQ(leftOver, 0u);
     }
 }
+
+// A file of many bad lines: the first hundred are named one by one, the rest
+// counted in one line, and the counts still tell every line.
+TEST(RejectedLine, PastAHundredTheyAreCountedInOneLine) {
+    Installation i;
+    std::string bytes = goodBytes();
+    const std::string bad =
+        text::utf8ToWindows1252(lineWith([](auto& l) { l.risultato = "xx:yy"; })) + "\r\n";
+    for (int n = 0; n < 350; ++n)
+        bytes += bad;
+    auto run = i.f.convert(kProgram, i.input(bytes));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::size_t named = 0;
+    for (std::size_t at = 0; (at = run.err.find("RIS_G.TXT, riga ", at)) != std::string::npos; ++at)
+        ++named;
+    EXPECT_EQ(named, 100u);
+    EXPECT_NE(run.err.find("RIS_G.TXT, riga 103: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("RIS_G.TXT, riga 104: "), std::string::npos);
+    EXPECT_NE(run.err.find("... e altri 250 avvisi di righe non importate, non elencati uno per "
+                           "uno\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("RIS_G.TXT: 353 righe lette, 3 memorizzate, 350 scartate"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("Righe non importate: 350 righe"), std::string::npos) << run.err;
+}

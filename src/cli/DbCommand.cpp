@@ -5,6 +5,7 @@
 #include "shell/AttendanceArchive.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
+#include "text/Numbers.h"
 #include "text/TextFile.h"
 
 #include <CLI/CLI.hpp>
@@ -29,7 +30,7 @@ int sync(const std::string& home, bool takeOver, const std::filesystem::path& ar
         return kExitOk;
     }
     for (const auto& [table, rows] : copy->rowsPerTable)
-        out << table << ": " << shell::italianCount(rows) << " righe\n";
+        out << table << ": " << text::italianCount(rows) << " righe\n";
     if (!copy->setAside.empty())
         out << "La copia precedente è messa da parte in " << copy->setAside.string() << "\n";
     if (copy->firstCopy)
@@ -55,7 +56,7 @@ int status(const std::filesystem::path& archive, std::ostream& out) {
         return kExitOk;
     }
     out << "Ultima copia: " << *s.copiedAt << " (" << s.tables << " tabelle, "
-        << shell::italianCount(s.rows) << " righe)\n"
+        << text::italianCount(s.rows) << " righe)\n"
         << "Stato: "
         << (s.current ? "la copia è aggiornata"
                       : "l'archivio Access è cambiato dopo l'ultima copia (sarà copiato al "

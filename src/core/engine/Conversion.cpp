@@ -1,5 +1,6 @@
 #include "engine/Conversion.h"
 
+#include "text/Numbers.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 
@@ -60,6 +61,21 @@ void ConversionContext::discardOutputs() {
     outputs_.clear();
     output = secondOutput = nullptr;
     resetWriterProgress();
+}
+
+void ConversionContext::warn(WarningKind kind, std::string_view text) {
+    if (++warnings_[static_cast<int>(kind)] <= kWarningsListed)
+        ui.warn(kind, text);
+}
+
+void ConversionContext::tellUnlistedWarnings(WarningKind kind) {
+    std::int64_t& given = warnings_[static_cast<int>(kind)];
+    if (given > kWarningsListed)
+        ui.warn(kind, "... e altri " + text::italianCount(given - kWarningsListed) +
+                          (kind == WarningKind::RejectedLine ? " avvisi di righe non importate"
+                                                             : " avvisi della conversione") +
+                          ", non elencati uno per uno");
+    given = 0;
 }
 
 void ConversionContext::resetWriterProgress() {

@@ -99,7 +99,15 @@ struct ConversionContext {
 
     /// Tells the operator of something the writer could not put in the file (a code it
     /// cannot use, items that did not fit); the lines themselves were imported.
-    void warnConversion(std::string_view text) { ui.warn(WarningKind::Conversion, text); }
+    void warnConversion(std::string_view text) { warn(WarningKind::Conversion, text); }
+
+    /// A warning of this run. Past the first kWarningsListed of one kind they are
+    /// only counted, and unlistedWarnings() says how many in one line: a file of a
+    /// million bad lines gives a readable list, and memory does not grow with it.
+    void warn(WarningKind kind, std::string_view text);
+    /// Tells, once, how many warnings of a kind were counted without being listed.
+    void tellUnlistedWarnings(WarningKind kind);
+    static constexpr std::int64_t kWarningsListed = 100;
 
     /// After a work-table writer prints a record: count it, show it, let the window breathe.
     void countRecord();
@@ -110,6 +118,7 @@ private:
     void resetWriterProgress();
 
     std::vector<std::string> committedOutputs_;
+    std::int64_t warnings_[2] = {0, 0}; // given this run, rejected lines and conversion
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;
     std::optional<std::vector<clsDipendente>> dipendenti_;

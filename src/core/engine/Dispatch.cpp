@@ -115,14 +115,15 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
 
     result.import = importResultsFile(ctx, chosenFile, shownFile);
+    ctx.tellUnlistedWarnings(WarningKind::RejectedLine);
     const std::string counts = std::to_string(result.import.lines) + " righe lette, " +
                                std::to_string(result.import.stored) + " memorizzate, " +
-                               std::to_string(result.import.rejected.size()) + " scartate";
+                               std::to_string(result.import.rejectedLines) + " scartate";
     // Nothing to convert: the previous file stays rather than an empty one.
     if (result.import.stored == 0)
         throw std::runtime_error(shownFile.string() + ": nessuna riga da convertire" +
-                                 (result.import.rejected.empty() ? "" : " (" + counts + ")"));
-    if (!result.import.rejected.empty())
+                                 (result.import.rejectedLines == 0 ? "" : " (" + counts + ")"));
+    if (result.import.rejectedLines != 0)
         ctx.ui.warn(WarningKind::RejectedLine, shownFile.filename().string() + ": " + counts);
 
     if (ctx.preflight != Preflight::Off)
@@ -140,6 +141,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
             entry->closingStep(ctx);
         tx.commit();
     }
+    ctx.tellUnlistedWarnings(WarningKind::Conversion);
     ctx.commitOutputs();
     result.wroteFile = tableWriter || streamWriter || layout;
     if (!result.wroteFile)

@@ -109,9 +109,25 @@ InputImport::~InputImport() {
 }
 
 void InputImport::reject(std::string reason) {
-    summary_.rejected.push_back({summary_.lines, reason});
-    ctx_.ui.warn(WarningKind::RejectedLine,
-                 file_.string() + ", riga " + std::to_string(summary_.lines) + ": " + reason);
+    ctx_.warn(WarningKind::RejectedLine,
+              file_.string() + ", riga " + std::to_string(summary_.lines) + ": " + reason);
+    listRejected({summary_.lines, std::move(reason)});
+}
+
+// Keeps the first rejected lines in line order, as many as the warnings list:
+// the count grows with the file, the list does not.
+void InputImport::listRejected(RejectedLine line) {
+    ++summary_.rejectedLines;
+    auto& listed = summary_.rejected;
+    const auto limit = static_cast<std::size_t>(ConversionContext::kWarningsListed);
+    if (listed.size() == limit && listed.back().line <= line.line)
+        return;
+    listed.insert(std::upper_bound(
+                      listed.begin(), listed.end(), line,
+                      [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; }),
+                  std::move(line));
+    if (listed.size() > limit)
+        listed.pop_back();
 }
 
 bool InputImport::storeRow(const ParsedLine& r) {
@@ -344,19 +360,17 @@ void InputImport::rejectSharedIdentifiers() {
         std::sort(rows.begin(), rows.end());
         for (shell::WorkRows::RowId row : rows) {
             work_.remove(row);
-            summary_.rejected.push_back({rowLines_[row - *workMark_], "riga scartata: " + reason});
+            listRejected({rowLines_[row - *workMark_], "riga scartata: " + reason});
         }
         summary_.stored -= rows.size();
         employees_.forget(id);
-        ctx_.ui.warn(WarningKind::RejectedLine,
-                     file_.string() + ": " + reason + ": scartate le loro " +
-                         std::to_string(rows.size()) + " righe" +
-                         (rows.empty() ? ""
-                                       : ", dalla riga " +
-                                             std::to_string(rowLines_[rows.front() - *workMark_])));
+        ctx_.warn(WarningKind::RejectedLine,
+                  file_.string() + ": " + reason + ": scartate le loro " +
+                      std::to_string(rows.size()) + " righe" +
+                      (rows.empty() ? ""
+                                    : ", dalla riga " +
+                                          std::to_string(rowLines_[rows.front() - *workMark_])));
     }
-    std::stable_sort(summary_.rejected.begin(), summary_.rejected.end(),
-                     [](const RejectedLine& a, const RejectedLine& b) { return a.line < b.line; });
 }
 
 ImportSummary InputImport::finish() {

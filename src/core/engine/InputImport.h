@@ -46,6 +46,8 @@ struct RejectedLine {
 struct ImportSummary {
     std::size_t lines = 0;  // every line read, empty ones included
     std::size_t stored = 0; // rows stored in PAGHE
+    std::size_t rejectedLines = 0;
+    /// The first rejected lines, in line order: as many as the warnings list.
     std::vector<RejectedLine> rejected;
 };
 
@@ -91,6 +93,7 @@ public:
 
 private:
     void reject(std::string reason);
+    void listRejected(RejectedLine line);
     void rejectSharedIdentifiers();
     bool storeRow(const ParsedLine& row);
     void orpesEmployeeBreak(std::string_view line);

@@ -170,16 +170,16 @@ public:
 
 private:
     void rejectedLines() {
-        if (import_.rejected.empty())
+        if (import_.rejectedLines == 0)
             return;
         Finding f;
         f.subject = "Righe non importate";
-        f.lines = static_cast<std::int64_t>(import_.rejected.size());
+        f.lines = static_cast<std::int64_t>(import_.rejectedLines);
         f.detail = count(f.lines, "riga", "righe");
         for (std::size_t i = 0; i < import_.rejected.size() && i < kNamesListed; ++i)
             f.detail += (i ? "; " : ": ") + std::string("riga ") +
                         std::to_string(import_.rejected[i].line) + " " + import_.rejected[i].reason;
-        if (import_.rejected.size() > kNamesListed)
+        if (import_.rejectedLines > kNamesListed)
             f.detail += "; ...";
         f.effect = std::string(kNotTransferred);
         findings_.push_back(std::move(f));

@@ -407,17 +407,6 @@ const std::vector<std::string>& attendanceProductTables() {
     return tables;
 }
 
-std::string italianCount(std::int64_t n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
 std::filesystem::path companionPath(const std::filesystem::path& archive) {
     std::filesystem::path p = archive;
     p += ".quilvarte";
@@ -580,9 +569,9 @@ ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool
 std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& archive) {
     if (copy.copied)
         return "Archivio Access letto: " + std::to_string(copy.tables) + " tabelle, " +
-               italianCount(copy.rows) + " righe, da " + archive.string();
+               text::italianCount(copy.rows) + " righe, da " + archive.string();
     return "Archivio Access invariato: si usa la copia del " + copy.copiedAt + " (" +
-           std::to_string(copy.tables) + " tabelle, " + italianCount(copy.rows) + " righe)";
+           std::to_string(copy.tables) + " tabelle, " + text::italianCount(copy.rows) + " righe)";
 }
 
 OpenedArchive openAttendanceArchive(const std::filesystem::path& archive) {

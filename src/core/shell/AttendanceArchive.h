@@ -89,7 +89,4 @@ ArchiveStatus archiveStatus(const std::filesystem::path& archive);
 /// the attendance schema other than the converter's own.
 const std::vector<std::string>& attendanceProductTables();
 
-/// Formats a count with the Italian thousands separator: 52310 gives "52.310".
-std::string italianCount(std::int64_t n);
-
 } // namespace quilvarte::shell

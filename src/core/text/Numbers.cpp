@@ -76,4 +76,15 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
     return negative ? -v : v;
 }
 
+std::string italianCount(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
 } // namespace quilvarte::text

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quilvarte::text {
@@ -22,5 +23,8 @@ std::int64_t leadingInteger(std::string_view s);
 /// The integer that the whole text spells (optional sign and blanks around it),
 /// nothing for any other text, the empty text included.
 std::optional<std::int64_t> parseInteger(std::string_view s);
+
+/// A count with the Italian thousands separator: 52310 gives "52.310".
+std::string italianCount(std::int64_t n);
 
 } // namespace quilvarte::text
