@@ -590,3 +590,49 @@ TEST(RejectedLine, PastAHundredTheyAreCountedInOneLine) {
               std::string::npos);
     EXPECT_NE(run.err.find("Righe non importate: 350 righe"), std::string::npos) << run.err;
 }
+
+// An operator who may read the installation but not write its database: start-up
+// cannot prepare the payroll codes, and the conversion stops saying so instead of
+// writing a file without codes. Run as another user when the tests run as root,
+// for whom no permission bit is a refusal.
+TEST(ReadOnlyDatabase, StopsTheConversionAndSaysWhoMustWrite) {
+    Installation i;
+    auto first = i.f.convert(kProgram, i.input(goodBytes()));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string previous = i.f.output(kOutput);
+    const auto db = i.f.home() / "db";
+    namespace fs = std::filesystem;
+    fs::permissions(db / "ZELTO.MDB", fs::perms(0444));
+    fs::permissions(db, fs::perms(0555));
+    const auto input = i.f.exportFolder() / "RIS_G.TXT";
+
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        auto run = i.f.convert(kProgram, input);
+        const std::string said = std::to_string(run.exitCode) + "\n" + run.err;
+        if (::write(pipe[1], said.data(), said.size()) < 0)
+            ::_exit(98);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(pipe[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs::permissions(db, fs::perms(0755));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(said.substr(0, 2), "1\n") << said;
+    EXPECT_NE(said.find("I codici paghe non sono stati preparati all'avvio"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("non si può scrivere con questo utente"), std::string::npos) << said;
+    EXPECT_EQ(i.f.output(kOutput), previous);
+}
