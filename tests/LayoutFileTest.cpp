@@ -124,7 +124,7 @@ TEST(LayoutFile, DylogAsALayoutFileMatchesTheWriterByteForByte) {
                                                  rossi(51, "20240301", "000:45"),
                                                  rossi(95, "20240301", "001:00"),
                                                  rossi(60, "20240302", "-01:30"),
-                                                 rossi(52, "20240331", "170:05"),
+                                                 rossi(52, "20240331", "099:05"),
                                                  row(2, "Bianchi Anna", 52, "20240315", "007:00"),
                                              });
     auto [builtIn, byLayout] = builtInAndLayout(f, "Paghe DYLOG", "dylog.toml", input, "DYLOG.TXT");
@@ -140,6 +140,20 @@ TEST(LayoutFile, DylogAsALayoutFileMatchesTheWriterByteForByte) {
         auto [b, l] = builtInAndLayout(f, "Paghe DYLOG", "dylog.toml", input, "DYLOG.TXT");
         EXPECT_EQ(l, b) << "[" << company << "]";
     }
+
+    // 170 h 05 are 10205 minutes: the built-in writer keeps the last four digits,
+    // a layout file refuses a number that does not fit its field.
+    test::writeFile(f.exportFolder() / "DYLOG.TXT", "previous\r\n");
+    auto run =
+        f.convert(kOpenProgram, f.writeResults("RIS_G.TXT", {rossi(52, "20240331", "170:05")}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("giorno 31/03/24, variabile 52: " +
+                           layouts::layoutPath(f.home(), kOpenProgram).string() +
+                           ", riga 37, record.field[6]: il valore \"10205\" non sta nei 4 "
+                           "caratteri del campo"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(f.output("DYLOG.TXT"), "previous\r\n");
 }
 
 TEST(LayoutFile, GisPagheAsALayoutFileMatchesTheWriterByteForByte) {
@@ -567,4 +581,137 @@ TEST(LayoutFile, AProgramOfTheStreamTablesKeepsItsFileInTheWorkTableStyle) {
                   f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30")}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(f.output("Paghe.txt"), "000042008:30\r\n");
+}
+
+// A number is never cut and never loses its hours: each case is one field of a
+// delimited file, over the days or the month's totals, with "In centesimi" on
+// or off; the file holds the value, or the run stops naming employee, day,
+// variable and field.
+TEST(LayoutFile, ValuesKeepEveryDigitOrStopTheRun) {
+    struct Case {
+        const char* name;
+        const char* loop;
+        const char* field;                                // the keys of the one field
+        std::vector<std::pair<int, std::string>> results; // variable and result, day by day
+        bool centesimi;
+        std::string written; // the file's line; empty when the run must stop
+        std::string says = "";
+    };
+    const std::vector<Case> cases = {
+        {"negative total in hundredths",
+         "totals",
+         "source = \"result\"\nconvert = \"hundredths\"",
+         {{16, "-01:30"}, {16, "-01:45"}},
+         false,
+         "00325"},
+        {"negative total by the totals mode",
+         "totals",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndec_digits = 2\n"
+         "decimal_separator = \",\"",
+         {{16, "-01:30"}, {16, "-01:45"}},
+         true,
+         "003,25"},
+        {"whole part as the mode gives it",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\ndec_digits = 2\ndecimal_separator = \",\"",
+         {{52, "084:45"}},
+         true,
+         "84,75"},
+        {"minutes, not hundredths",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\ndec_digits = 2\ndecimal_separator = \",\"",
+         {{52, "084:45"}},
+         false,
+         "84,45"},
+        {"decimals as the mode gives them",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndecimal_separator = \",\"",
+         {{52, "084:45"}},
+         true,
+         "084,75"},
+        {"no digit keys",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "decimal_separator = \",\"",
+         {{52, "084:45"}},
+         true,
+         "84,75"},
+        {"too few whole digits",
+         "totals",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 2\ndec_digits = 2\n"
+         "decimal_separator = \",\"",
+         {{52, "065:00"}, {52, "065:15"}},
+         false,
+         "",
+         "variabile 52: " /* file and field follow */},
+        {"too few decimal digits",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndec_digits = 1",
+         {{52, "008:45"}},
+         false,
+         "",
+         "non sta in 1 cifre decimali"},
+        {"day count by a mode of days", "totals",
+         "source = \"result\"\nconvert = \"DaGiorniAGiorni\"\nint_digits = 5\ndec_digits = 4\n"
+         "decimal_separator = \",\"",
+         std::vector<std::pair<int, std::string>>(11, {110, "000:01"}), true, "00011,0000"},
+        {"day count without centesimi", "totals",
+         "source = \"result\"\nconvert = \"DaGiorniAGiorni\"\nint_digits = 5\ndec_digits = 4\n"
+         "decimal_separator = \",\"",
+         std::vector<std::pair<int, std::string>>(11, {110, "000:01"}), false, "00011,0000"},
+        {"a count summed, not its minutes",
+         "totals",
+         "source = \"result\"\nconvert = \"count\"",
+         {{110, "000:40"}, {110, "000:30"}},
+         false,
+         "70"},
+        {"a code longer than its field",
+         "days",
+         "source = \"code3\"\nwidth = 3",
+         {{110, "000:01"}},
+         false,
+         "",
+         "il valore \"BPBN\" non sta nei 3 caratteri del campo"},
+        {"a code cut where the layout says so",
+         "days",
+         "source = \"code3\"\nwidth = 3\ncut = \"right\"",
+         {{110, "000:01"}},
+         false,
+         "BPB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionFixture f;
+        f.setCompany({"000123", "01", c.centesimi, "01234567890", "SPE", "TCK"});
+        f.addVariable(16, "Differenza", "P16", "D+");
+        f.addVariable(52, "Ordinarie", "P52", "ORD");
+        f.addVariable(110, "Buoni pasto", "P110", "BPBN");
+        f.addAttendancePerson(1, "42", "A");
+        installLayout(
+            f, kOpenProgram,
+            std::string("[file]\nname = \"V.TXT\"\nseparator = \";\"\n[loop]\nover = \"") + c.loop +
+                "\"\n[[record.field]]\n" + c.field + "\n");
+        std::vector<ResultLine> lines;
+        int day = 1;
+        for (const auto& [variable, result] : c.results) {
+            const std::string date =
+                "202404" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+            lines.push_back(row(1, "Rossi Mario", variable, date, result));
+            ++day;
+        }
+        test::writeFile(f.exportFolder() / "V.TXT", "previous\r\n");
+        auto run = f.convert(kOpenProgram, f.writeResults("RIS_G.TXT", lines));
+        if (c.written.empty()) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find("V.TXT: dipendente Rossi Mario (badge 1)"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find(", riga 6, record.field[1]: il valore"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(f.output("V.TXT"), "previous\r\n");
+        } else {
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(f.output("V.TXT").substr(0, c.written.size() + 2), c.written + "\r\n");
+        }
+    }
 }

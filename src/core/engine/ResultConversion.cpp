@@ -262,4 +262,51 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
     return conZeri({}, intDigits, decDigits);
 }
 
+std::optional<ModeValue> ValoreDelModo(std::string_view mode, std::string_view value,
+                                       bool centesimal, std::optional<double> basecalcFerie) {
+    std::string centesimi;
+    std::string_view r = value;
+    if (centesimal) {
+        centesimi = OreCentesimali(value, "");
+        r = centesimi;
+    }
+    // A value written in full with a decimal comma, split at the comma.
+    auto written = [](const std::string& text) {
+        const std::size_t comma = text.find(',');
+        std::string whole = text.substr(0, comma);
+        if (!whole.empty() && whole[0] == '-')
+            whole.erase(0, 1);
+        return ModeValue{whole, comma == std::string::npos ? "" : text.substr(comma + 1)};
+    };
+    Parti p;
+    switch (modoDi(text::trim(mode))) {
+    case Modo::DaOreAOre:
+        p = {interoDi(text::left(r, 3)), cifreDecimali(text::right(r, 2))};
+        break;
+    case Modo::DaGiorniAGiorni:
+    case Modo::DaGiorniAOre:
+        p = divisoAlPunto(r);
+        break;
+    case Modo::DaGiorniAGiorniLul:
+        p = {interoDi(text::right(r, 2)), {}};
+        break;
+    case Modo::DaOreAGiorni:
+        return written(NumeroInTesto(text::valueOf(r) / oreGiornaliereValide(basecalcFerie), ','));
+    case Modo::DaOreAGiorniArrotondato:
+        p = r.find('.') == std::string_view::npos ? Parti{interoDi(text::left(r, 3)), {}}
+                                                  : divisoAlPunto(r);
+        p.intero = text::roundHalfEven(static_cast<double>(p.intero) /
+                                       static_cast<double>(oreGiornaliereValide(basecalcFerie)));
+        break;
+    case Modo::DaMinutiAOreLul:
+        return written(NumeroInTesto(static_cast<double>(interoDi(r)) / 60.0, ','));
+    case Modo::SenzaDuePunti:
+    case Modo::UltimeQuattro:
+    case Modo::DalSecondo:
+    case Modo::SoloZeri:
+        return std::nullopt;
+    }
+    return ModeValue{interoInTesto(std::llabs(p.intero)), std::string(p.decimali)};
+}
+
 } // namespace quilvarte::engine

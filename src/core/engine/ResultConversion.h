@@ -73,4 +73,17 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
                               std::size_t intDigits, std::size_t decDigits,
                               std::string_view separator, std::optional<double> basecalcFerie);
 
+/// A result as a number by a conversion mode, before any width is applied: the
+/// magnitude's whole digits (no leading zeros, "0" at least) and the decimal
+/// digits as the mode gives them (the divided value of "DaOreAGiorni" and
+/// "DaMinutiAOreLul" written in full). Nothing for the modes that only place
+/// digits ("3.2", "32", "22", "2.2", and an unknown mode). For writers that must
+/// never cut a value: they apply their widths and refuse what does not fit.
+struct ModeValue {
+    std::string whole;
+    std::string decimals;
+};
+std::optional<ModeValue> ValoreDelModo(std::string_view mode, std::string_view value,
+                                       bool centesimal, std::optional<double> basecalcFerie);
+
 } // namespace quilvarte::engine

@@ -3,10 +3,12 @@
 #include "engine/Conversion.h"
 #include "engine/Employees.h"
 #include "engine/Formatting.h"
+#include "engine/InputValidation.h"
 #include "engine/Legend.h"
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutSources.h"
+#include "text/Numbers.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
 
@@ -27,10 +29,70 @@ struct Item {
     const clsDipendente* employee = nullptr;
     const clsFileInput* row = nullptr;
     const CurrentCodes* codes = nullptr;
-    const std::vector<clsFileInput>* dayRows = nullptr; // days loop
-    int day = 0;                                        // the record's own day, 0 if none
-    std::int64_t occurrences = 0;                       // totals loop
+    const std::vector<clsFileInput>* dayRows = nullptr;    // days loop
+    int day = 0;                                           // the record's own day, 0 if none
+    std::int64_t occurrences = 0;                          // totals loop
+    std::optional<std::int64_t> countTotal = std::nullopt; // totals loop: the rows' counts summed
 };
+
+// Sources whose value is a number: one that does not fit its field is never cut.
+bool numeric(Source s) {
+    return s == Source::Result || s == Source::DayResult || s == Source::Variable ||
+           s == Source::RecordNumber || s == Source::RecordCount || s == Source::Occurrences;
+}
+
+// A count of days or items is carried by a result as the digits of "hhh:mm"
+// ("000:11" is 11 tickets).
+std::int64_t countOf(std::string_view result) {
+    return text::leadingInteger(writers::countWithoutSign(text::trim(result)));
+}
+
+// The modes that read a quantity of days: they are given the count itself,
+// never its hundredths of an hour.
+bool daysMode(std::string_view mode) {
+    mode = text::trim(mode);
+    return mode == "DaGiorniAGiorni" || mode == "DaGiorniAGiorniLul" || mode == "DaGiorniAOre";
+}
+
+// The conversions by position read "hhh:mm" or "-hh:mm", as the import stores a
+// result; a month's total is brought to that form, or refused when it has more
+// hours than the form holds.
+std::string positional(const std::string& result) {
+    const auto minutes = engine::resultMinutes(result);
+    if (!minutes)
+        return result;
+    const long long m = *minutes < 0 ? -*minutes : *minutes;
+    if (m / 60 >= (*minutes < 0 ? 100 : 1000))
+        throw std::runtime_error("il risultato \"" + result +
+                                 "\" ha troppe ore per la conversione (al massimo 999:59, "
+                                 "-99:59)");
+    return engine::hoursResult(*minutes < 0, m);
+}
+
+// The digits a mode gives, in the widths of the field: 0 leaves a side as the
+// mode gives it; a value with more digits than its side holds is refused.
+std::string placed(const engine::ModeValue& value, const FieldValue& v, const std::string& result) {
+    std::string whole = value.whole;
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    std::string decimals = value.decimals;
+    const std::string shown = whole + (decimals.empty() ? "" : "," + decimals);
+    if (v.intDigits) {
+        if (whole.size() > v.intDigits)
+            throw std::runtime_error("il valore " + shown + " (risultato " + result +
+                                     ") non sta in " + std::to_string(v.intDigits) +
+                                     " cifre intere (int_digits)");
+        whole.insert(0, v.intDigits - whole.size(), '0');
+    }
+    if (v.decDigits) {
+        const std::size_t significant = decimals.find_last_not_of('0') + 1;
+        if (significant > v.decDigits)
+            throw std::runtime_error("il valore " + shown + " (risultato " + result +
+                                     ") non sta in " + std::to_string(v.decDigits) +
+                                     " cifre decimali (dec_digits)");
+        decimals.resize(v.decDigits, '0');
+    }
+    return decimals.empty() ? whole : whole + v.decimalSeparator + decimals;
+}
 
 bool negative(std::string_view result) {
     return text::startsWith(text::trim(result), "-");
@@ -49,10 +111,34 @@ bool applies(const Condition& when, const Item& item) {
                        [v](const auto& r) { return v >= r.first && v <= r.second; });
 }
 
-// The value formatted into its field, by the formatters every writer uses.
-std::string formatField(std::string_view value, const FieldFormat& f, bool constant) {
+// The value formatted into its field, by the formatters every writer uses. A
+// number, or a code the layout does not say may be cut, is refused rather than
+// cut: a cut number is another quantity, a cut code another item.
+std::string formatField(std::string_view value, const FieldFormat& f, Source source) {
+    const bool constant = source == Source::Constant;
     if (!f.width)
         return std::string(text::trim(value));
+    const bool neverCut =
+        numeric(source) ||
+        ((source == Source::Code || source == Source::Company || source == Source::Window) &&
+         f.cut == Cut::Default);
+    std::string_view trimmed = text::trim(value);
+    if (neverCut) {
+        const bool typedInFull = !f.prefix.empty() && text::startsWith(trimmed, f.prefix);
+        const std::size_t room = typedInFull ? *f.width : *f.width - text::charCount(f.prefix);
+        // Leading zeros of a number are no part of it: "00925" fits four places.
+        if (numeric(source))
+            while (text::charCount(trimmed) > room && trimmed.size() > 1 && trimmed[0] == '0' &&
+                   trimmed[1] >= '0' && trimmed[1] <= '9')
+                trimmed.remove_prefix(1);
+        if (text::charCount(trimmed) > room)
+            throw std::runtime_error("il valore \"" + std::string(trimmed) + "\" non sta nei " +
+                                     std::to_string(room) + " caratteri del campo" +
+                                     (numeric(source) ? ""
+                                                      : " (un codice non si accorcia; se va "
+                                                        "accorciato, indicare cut)"));
+        value = trimmed;
+    }
     std::size_t width = *f.width;
     std::string prefix;
     if (!f.prefix.empty()) {
@@ -138,7 +224,7 @@ private:
     void writeTotals(const clsDipendente& d) {
         struct Total {
             clsFileInput row;
-            std::int64_t minutes = 0, count = 0;
+            std::int64_t minutes = 0, count = 0, items = 0;
         };
         std::map<int, Total> totals;
         for (auto& row : ctx_.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
@@ -146,12 +232,14 @@ private:
             if (t.count == 0)
                 t.row = row;
             t.minutes += engine::MinutiDelRisultato(row.risultato);
+            t.items += countOf(row.risultato);
             ++t.count;
         }
         for (auto& [variable, t] : totals) {
             t.row.risultato = totalText(t.minutes);
             Item item{&d, &t.row, nullptr, nullptr, 0};
             item.occurrences = t.count;
+            item.countTotal = t.items;
             writeRow(d, t.row, item);
         }
     }
@@ -205,8 +293,14 @@ private:
             // The last alternative has no condition (checked when the file is read).
             if (!alt)
                 alt = &field.alternatives.back();
-            std::string value = formatField(valueOf(alt->value, item), alt->format,
-                                            alt->value.source == Source::Constant);
+            std::string value;
+            try {
+                value = formatField(valueOf(alt->value, item), alt->format, alt->value.source);
+            } catch (const engine::OreGiornaliereNonValide&) {
+                throw;
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(field.where + ": " + e.what());
+            }
             // A value holding the separator would shift every later field of the line.
             if (!sep.empty() && value.find(sep) != std::string::npos)
                 throw std::runtime_error(field.where + ": il valore \"" + value +
@@ -272,15 +366,21 @@ private:
     std::string convert(const FieldValue& v, const std::string& result, const Item& item) {
         if (text::trim(result).empty())
             return {};
+        // In the totals loop a count is the sum of the rows' counts, not the
+        // digits of a sum of minutes ("000:40" and "000:30" are 70, not 110).
+        const std::int64_t count =
+            item.countTotal && v.source == Source::Result ? *item.countTotal : countOf(result);
         switch (v.conversion) {
         case Conversion::None:
             return result;
         case Conversion::Minutes:
             return std::to_string(std::llabs(engine::MinutiDaTesto(text::trim(result))));
         case Conversion::Hundredths:
-            return writers::hundredthsWithoutSign(result);
+            return writers::hundredthsWithoutSign(positional(result));
         case Conversion::Count:
-            return writers::countWithoutSign(text::trim(result));
+            return item.countTotal && v.source == Source::Result
+                       ? std::to_string(count)
+                       : writers::countWithoutSign(text::trim(result));
         case Conversion::VariableMode:
         case Conversion::TotalsMode:
         case Conversion::NamedMode: {
@@ -290,9 +390,14 @@ private:
                                           : item.codes->ConversioneRisultatoTot;
             if (!basecalc_)
                 basecalc_.emplace(engine::BasecalcFerie(ctx_.db(), item.employee->IDPersona));
-            return engine::ConvertiRisultato(
-                mode, result, v.centesimal.value_or(ctx_.company().centesimi), v.intDigits,
-                v.decDigits, v.decimalSeparator, *basecalc_);
+            if (daysMode(mode))
+                return placed({std::to_string(count), ""}, v, result);
+            const std::string hours = positional(result);
+            const bool centesimal = v.centesimal.value_or(ctx_.company().centesimi);
+            if (auto value = engine::ValoreDelModo(mode, hours, centesimal, *basecalc_))
+                return placed(*value, v, result);
+            return engine::ConvertiRisultato(mode, hours, centesimal, v.intDigits, v.decDigits,
+                                             v.decimalSeparator, *basecalc_);
         }
         }
         return result;
