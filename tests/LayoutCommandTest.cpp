@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace quilvarte;
 using test::ConversionFixture;
@@ -112,4 +113,27 @@ TEST(LayoutCommand, CheckNamesTheLineAndKeyOfAFault) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(layoutCli({"layout", "check"}).exitCode, 2);
+}
+
+// A layout file is read only when it is a file, and never past its limit: a
+// pipe or a link to an endless device is refused at once, by check as by convert.
+TEST(LayoutCommand, OnlyARegularFileOfBoundedSizeIsRead) {
+    ConversionFixture f;
+    std::filesystem::create_directories(f.home() / "Tracciati");
+    const auto fifo = f.home() / "Tracciati" / "pipe.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto endless = f.home() / "Tracciati" / "zero.toml";
+    std::filesystem::create_symlink("/dev/zero", endless);
+    const auto big = f.home() / "Tracciati" / "big.toml";
+    test::writeFile(big, std::string(1'000'001, '#'));
+    for (const auto& [file, says] : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {fifo, "non è un file normale"},
+             {endless, "non è un file normale"},
+             {big, "è troppo grande"}}) {
+        auto checked = layoutCli({"layout", "check", file.string()});
+        EXPECT_EQ(checked.exitCode, 1) << file;
+        EXPECT_NE(checked.err.find(file.string() + ": il file del tracciato " + says),
+                  std::string::npos)
+            << checked.err;
+    }
 }

@@ -404,6 +404,17 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
         {"[[record.field]]\nwidth = 1\n[[record.field.choose]]\nsign = \"negative\"\n"
          "value = \"-\"\n",
          "record.field[1].choose[1]: l'ultima alternativa"},
+        // What convert would refuse or write broken, the reading refuses.
+        {"[file]\nseparator = \";\"\n[[header.field]]\nvalue = \"A;B\"\n[[record.field]]\n"
+         "value = \"X\"\n",
+         "riga 4, header.field[1].value: contiene il separatore \";\""},
+        {"[[record.field]]\nvalue = \"A\\r\\nB\"\n",
+         "riga 2, record.field[1].value: contiene un carattere di controllo"},
+        {"[[record.field]]\nvalue = \"A\\tB\"\n", "record.field[1].value: contiene un carattere"},
+        {"[[record.field]]\nsource = \"code3\"\nwidth = 6\nprefix = \"\\n\"\n",
+         "record.field[1].prefix: contiene un carattere di controllo"},
+        {"[file]\nseparator = \"\\r\\n\"\n[[record.field]]\nvalue = \"X\"\n",
+         "file.separator: un separatore non va a capo"},
     };
     for (const auto& c : cases) {
         ConversionFixture f;
@@ -713,5 +724,41 @@ TEST(LayoutFile, ValuesKeepEveryDigitOrStopTheRun) {
             ASSERT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(f.output("V.TXT").substr(0, c.written.size() + 2), c.written + "\r\n");
         }
+    }
+}
+
+// The payroll file never replaces a file the installation reads: the archive,
+// its companion, the settings, the results file being converted.
+TEST(LayoutFile, TheOutputIsNeverAFileTheInstallationReads) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool outIntoDatabases;
+    } cases[] = {
+        {"the attendance archive", "ZELTO.MDB", true},
+        {"its companion", "ZELTO.MDB.quilvarte", true},
+        {"the results file", "RIS_G.TXT", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionFixture f;
+        f.addVariable(52, "Ordinarie", "P52", "ORD");
+        f.addAttendancePerson(1, "42", "A");
+        installLayout(f, kOpenProgram,
+                      std::string("[file]\nname = \"") + c.file +
+                          "\"\n[loop]\nover = \"rows\"\n[[record.field]]\nsource = \"result\"\n"
+                          "width = 6\n");
+        const auto input =
+            f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30")});
+        const auto out = c.outIntoDatabases ? f.home() / "db" : f.exportFolder();
+        const auto target = out / c.file;
+        if (!std::filesystem::exists(target))
+            test::writeFile(target, "kept");
+        const std::string before = test::readFile(target);
+        auto run = f.convert(kOpenProgram, input, {"--out", out.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("è un file che l'installazione legge"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(test::readFile(target), before);
     }
 }

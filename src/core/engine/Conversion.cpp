@@ -1,5 +1,7 @@
 #include "engine/Conversion.h"
 
+#include "shell/AttendanceArchive.h"
+#include "shell/InstallationLock.h"
 #include "text/Numbers.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
@@ -20,9 +22,32 @@ OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mo
     if (auto problem = outputNameProblem(name))
         throw std::runtime_error("Nome del file di uscita non valido: \"" + name + "\" (" +
                                  *problem + ")");
+    // An export folder that is also the databases folder, or the folder of the
+    // results file, must not let the payroll file replace what the installation
+    // reads: the office's mapping would be gone, the next run would fail.
+    const std::filesystem::path target = outputFolder / name;
+    for (const auto& read : filesTheInstallationReads())
+        if (sameFile(target, read))
+            throw std::runtime_error("Il file di uscita " + target.string() +
+                                     " è un file che l'installazione legge (" + read.string() +
+                                     "): scegliere un altro nome o un'altra cartella di uscita");
     outputs_.push_back(
         std::make_unique<OutputFile>(outputFolder / name, mode, recordLength, encoding));
     return *outputs_.back();
+}
+
+std::vector<std::filesystem::path> ConversionContext::filesTheInstallationReads() const {
+    const std::filesystem::path database = session.databasePath();
+    std::vector<std::filesystem::path> files = {
+        database,
+        shell::companionPath(database),
+        shell::companionMarkerPath(database),
+        text::joinFolder(session.folders.databases, shell::kInstallationLockFile),
+        session.home / std::string(shell::kConfigurationFile),
+        session.companySettingsPath(),
+    };
+    files.insert(files.end(), filesRead.begin(), filesRead.end());
+    return files;
 }
 
 void ConversionContext::commitOutputs() {
@@ -153,6 +178,17 @@ std::optional<std::string> outputNameProblem(std::string_view name) {
     if (name.size() > 255)
         return "più lungo di 255 caratteri";
     return std::nullopt;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return false;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
 }
 
 } // namespace quilvarte::engine

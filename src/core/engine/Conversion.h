@@ -29,6 +29,9 @@ enum class Preflight {
 /// control character, "..", too long), or nothing when it is a plain file name.
 std::optional<std::string> outputNameProblem(std::string_view name);
 
+/// True when two paths name one file (the same file through another spelling or a link).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 struct ConversionContext {
     ConversionContext(shell::Session& s, UserInterface& u) : session(s), ui(u) {}
 
@@ -46,6 +49,8 @@ struct ConversionContext {
     bool workTableStyle = false;
     Preflight preflight = Preflight::Off;
     std::filesystem::path outputFolder; // where output files are created
+    /// The files this run reads (the results file, its work copy): never an output.
+    std::vector<std::filesystem::path> filesRead;
 
     // Import state of one run.
     std::int64_t ordinamento = 0;
@@ -80,6 +85,8 @@ struct ConversionContext {
                              OutputEncoding encoding = OutputEncoding::Windows1252);
     void commitOutputs();
     void discardOutputs();
+    /// The database, its companion and lock, the settings files and filesRead.
+    std::vector<std::filesystem::path> filesTheInstallationReads() const;
     /// The names of the files that the last commitOutputs() put in place.
     const std::vector<std::string>& committedOutputs() const { return committedOutputs_; }
 

@@ -90,6 +90,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     if (entry && entry->prepareInput)
         entry->prepareInput(ctx, chosenFile, defaultName);
+    ctx.filesRead = {shownFile, chosenFile};
 
     const bool streamWriter = !ctx.workTableStyle && entry && entry->hasRecordStreamWriter();
     const bool tableWriter = ctx.workTableStyle && entry && entry->workTableWriter;

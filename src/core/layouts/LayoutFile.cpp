@@ -9,7 +9,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <sstream>
 #include <toml++/toml.h>
 
 namespace quilvarte::layouts {
@@ -229,6 +228,9 @@ private:
             if (sep->empty() || text::charCount(*sep) > kMaxSeparator)
                 r_.fail(f.get("separator"), "file.separator",
                         "il separatore va da 1 a " + std::to_string(kMaxSeparator) + " caratteri");
+            if (sep->find_first_of("\r\n") != std::string::npos)
+                r_.fail(f.get("separator"), "file.separator",
+                        "un separatore non va a capo: le righe ne uscirebbero spezzate");
             spec.separator = *sep;
         }
     }
@@ -375,6 +377,7 @@ private:
                 r_.fail(at, key + ".value", "source = \"constant\" richiede value");
             v.source = Source::Constant;
             v.constant = *constant;
+            checkWrittenText(f.get("value"), key + ".value", v.constant);
             refuseKeys(f, key, {"format", "day", "variable", "convert"}, "un testo fisso");
             return v;
         }
@@ -560,8 +563,10 @@ private:
                     "gli zeri riempiono a sinistra: pad = \"0\" vuole align = \"right\"");
         if (auto c = r_.choice(f, key, "cut", std::array{"left"sv, "right"sv}))
             format.cut = *c == 0 ? Cut::Left : Cut::Right;
-        if (auto p = r_.text(f, key, "prefix"))
+        if (auto p = r_.text(f, key, "prefix")) {
             format.prefix = *p;
+            checkWrittenText(f.get("prefix"), key + ".prefix", format.prefix);
+        }
         return format;
     }
 
@@ -580,6 +585,19 @@ private:
             (!format.width || text::charCount(format.prefix) >= *format.width))
             r_.fail(f.get("prefix") ? f.get("prefix") : &f, key + ".prefix",
                     "il prefisso deve essere più corto della larghezza del campo");
+    }
+
+    // A text the layout writes as it stands: a line break or a tab in it would
+    // break the record, the separator would shift every later field.
+    void checkWrittenText(const toml::node* at, const std::string& key, std::string_view text) {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                r_.fail(at, key,
+                        "contiene un carattere di controllo (a capo, tabulazione...): un record "
+                        "ne uscirebbe spezzato");
+        const std::string& sep = layout_.file.separator;
+        if (!sep.empty() && text.find(sep) != std::string_view::npos)
+            r_.fail(at, key, "contiene il separatore \"" + sep + "\" del file");
     }
 
     void refuseKeys(const toml::table& f, const std::string& key,
@@ -613,14 +631,21 @@ Layout parseLayout(std::string_view text, std::string_view source) {
 }
 
 Layout readLayout(const std::filesystem::path& file) {
+    constexpr std::size_t kMaxLayoutBytes = 1'000'000;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw LayoutError(file.string() + ": il file del tracciato non è un file normale");
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw LayoutError(file.string() + ": il file del tracciato non si può leggere");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (bytes.str().size() > 1'000'000)
-        throw LayoutError(file.string() + ": il file del tracciato è troppo grande");
-    return parseLayout(bytes.str(), file.string());
+    // Read up to one byte past the limit, whatever the file claims to hold.
+    std::string bytes(kMaxLayoutBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxLayoutBytes)
+        throw LayoutError(file.string() + ": il file del tracciato è troppo grande (più di " +
+                          std::to_string(kMaxLayoutBytes) + " byte)");
+    return parseLayout(bytes, file.string());
 }
 
 std::string layoutFileName(std::string_view program) {
