@@ -137,6 +137,12 @@ TEST(LayoutWorkbook, ExcelGiornalieroWritesTheWorksheetItsLayoutDescribes) {
               "text \"Rossi Mario\" | text \"000042\" | date 2024-04-02 [dd/mm/yyyy] | "
               "text \"ORD\" | number 7.45 [0.00] | number 465 [General]\n");
     EXPECT_TRUE(temporaries(f.exportFolder()).empty());
+
+    // "Visualizza file" shows text files; a workbook is not read as one.
+    run = f.convert("Excel Giornaliero", f.results(), {"--show-output"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "N.Record elaborati: 4\nFile da consegnare per le paghe: ...Giornaliero.xlsx\n");
 }
 
 TEST(LayoutWorkbook, TicketOrvendalTotalsWithCaptionsFromTheFieldNames) {
