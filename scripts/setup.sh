@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 mdbtools mdbtools-dev libgtest-dev
           libgmock-dev libbenchmark-dev clang-format time qt6-base-dev libgl1-mesa-dev
-          qt6-translations-l10n libtomlplusplus-dev libcli11-dev help2man dpkg-dev file)
+          qt6-translations-l10n libtomlplusplus-dev libcli11-dev help2man dpkg-dev file
+          libxlsxwriter-dev python3-openpyxl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

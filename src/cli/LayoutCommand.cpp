@@ -66,6 +66,9 @@ private:
                 << layout.record.fields.size() << " campi nel record"
                 << (layout.header ? ", un'intestazione" : "")
                 << (layout.trailer ? ", una coda" : "")
+                << (layout.file.format == layouts::FileFormat::Xlsx
+                        ? "; cartella Excel, foglio \"" + layout.sheet.name + "\""
+                        : std::string())
                 << "; file: " << layout.file.name.value_or("quello delle tabelle del programma")
                 << "\n";
             return kExitOk;
@@ -85,7 +88,9 @@ private:
         }
         if (layouts::spreadsheetProgram(program)) {
             err << "\"" << program
-                << "\" produce un foglio Excel, non un file di tracciato: resta com'è\n";
+                << "\" produce un foglio Excel: il modello è di un file di testo; il foglio si "
+                   "descrive con format = \"xlsx\" in [file] ("
+                << layouts::kLayoutDocs << ")\n";
             return kExitFailure;
         }
         if (!layouts::openProgram(program)) {

@@ -231,13 +231,18 @@ const std::vector<std::string_view>& noteKeys() {
 namespace {
 
 // A catalogue program without a writer produces a file only from the office's
-// layout file; a spreadsheet program produces nothing in this version.
+// layout file; a spreadsheet program's layout file describes its worksheet.
 void addLayoutLines(std::string_view program, std::vector<std::string>& lines) {
     static const shell::Catalogue catalogue = shell::Catalogue::builtIn();
     if (!catalogue.find(program))
         return;
     if (layouts::spreadsheetProgram(program)) {
-        lines.push_back(noteLine("Tracciato", "foglio Excel: non prodotto da questa versione"));
+        lines.push_back(noteLine("Tracciato", "foglio Excel, nessuno incluso: descriverlo in " +
+                                                  std::string(layouts::kLayoutFolder) + "/" +
+                                                  layouts::layoutFileName(program) +
+                                                  " (format = \"xlsx\") nella cartella "
+                                                  "dell'installazione"));
+        lines.push_back(noteLine("Formato del tracciato", std::string(layouts::kLayoutDocs)));
     } else if (layouts::openProgram(program)) {
         lines.push_back(noteLine("Tracciato", "nessuno incluso: descriverlo in " +
                                                   std::string(layouts::kLayoutFolder) + "/" +

@@ -112,7 +112,10 @@ private slots:
             << "Ticket Orvendal"
             << QStringList{
                    "Cod. Paghe 3          -> Cod. per LUL giornaliero",
-                   "Tracciato             -> foglio Excel: non prodotto da questa versione"};
+                   QString::fromUtf8("Tracciato             -> foglio Excel, nessuno incluso: "
+                                     "descriverlo in Tracciati/Ticket Orvendal.toml (format = "
+                                     "\"xlsx\") nella cartella dell'installazione"),
+                   "Formato del tracciato -> docs/layouts.md"};
     }
     void fullNotesOfTheOfficeKeys() {
         QFETCH(QString, program);

@@ -110,7 +110,9 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     if (entry && entry->preStep && !ctx.workTableStyle)
         entry->preStep(ctx);
 
-    if (ctx.customer() == 89 || (entry && entry->spreadsheet))
+    // A layout file that describes the workbook writes it.
+    const bool workbook = layout && layout->layout.file.format == layouts::FileFormat::Xlsx;
+    if ((ctx.customer() == 89 || (entry && entry->spreadsheet)) && !workbook)
         ctx.ui.showMessage("Le cartelle Excel di questa conversione non vengono prodotte da "
                            "questa versione di Quilvarte.",
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
@@ -148,7 +150,8 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     if (!result.wroteFile)
         tellNoWriter(ctx);
 
-    if ((tableWriter || layout) && ctx.showOutput && !ctx.outputFileName.empty())
+    // A workbook is no text to show.
+    if ((tableWriter || layout) && ctx.showOutput && !workbook && !ctx.outputFileName.empty())
         ctx.ui.showOutput(outputDisplayText(ctx.outputFolder / ctx.outputFileName));
 
     result.records = ctx.recordCounter != 0 ? ctx.recordCounter : ctx.stream.count;

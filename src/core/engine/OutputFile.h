@@ -46,6 +46,10 @@ public:
     void prepare();
     void commit();
     const std::filesystem::path& target() const { return file_.target(); }
+    /// The temporary file, for a library that writes a whole file by its name (a
+    /// workbook) instead of through this object: what it leaves there is synced
+    /// and put in place by commit(), or removed with the object.
+    const std::filesystem::path& temporary() const { return file_.temporary(); }
     std::int64_t recordsWritten() const { return nextRecord_ - 1; }
 
 private:

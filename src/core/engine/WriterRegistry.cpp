@@ -44,7 +44,7 @@ const WriterRegistry& writerRegistry() {
         registerBuffettiWriters(r);
         registerSplWriters(r);
         registerGisPagheWriters(r);
-        // Spreadsheet outputs: this version does not produce them, and says so.
+        // Spreadsheet outputs: written only from a layout file that describes the workbook.
         r.entry("Excel Giornaliero").spreadsheet = true;
         r.entry("Ticket Orvendal").spreadsheet = true;
         return r;

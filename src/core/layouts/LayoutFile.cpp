@@ -6,6 +6,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -19,6 +20,11 @@ using namespace std::string_view_literals;
 constexpr std::size_t kMaxFields = 500;
 constexpr std::size_t kMaxSeparator = 16;
 constexpr std::size_t kMaxFileName = 255;
+// Excel's limits: a column is at most 255 characters wide, a number format code
+// at most 255 characters long, a sheet name 31 characters.
+constexpr std::size_t kMaxColumnWidth = 255;
+constexpr std::size_t kMaxExcelFormat = 255;
+constexpr std::size_t kMaxSheetName = 31;
 
 // The conversion modes of the variable list that a layout may name.
 constexpr std::string_view kNamedModes[] = {"DaOreAOre",
@@ -38,6 +44,9 @@ constexpr std::string_view kNamedModes[] = {"DaOreAOre",
 constexpr std::string_view kDateTokens[] = {"GGMMAAAA", "GGMMAA",     "AAAAMMGG", "AAMMGG",
                                             "SAAMMGG",  "GG/MM/AAAA", "AAAAMM",   "MMGG",
                                             "MM",       "AAAA-MM-GG"};
+// The tokens that carry a whole date: a worksheet's date cell needs day, month and year.
+constexpr std::string_view kWholeDateTokens[] = {"GGMMAAAA", "GGMMAA",     "AAAAMMGG",  "AAMMGG",
+                                                 "SAAMMGG",  "GG/MM/AAAA", "AAAA-MM-GG"};
 
 template <class Range> std::string listOf(const Range& names) {
     std::string out;
@@ -173,7 +182,7 @@ public:
     LayoutReader(const Reader& r, Layout& layout) : r_(r), layout_(layout) {}
 
     void read(const toml::table& root) {
-        r_.onlyKeys(root, "", {"file", "loop", "header", "record", "trailer"});
+        r_.onlyKeys(root, "", {"file", "loop", "header", "record", "trailer", "sheet"});
         if (const auto* f = r_.table(root, "", "file"))
             readFile(*f);
         if (const auto* l = r_.table(root, "", "loop"))
@@ -187,19 +196,25 @@ public:
         layout_.record = readRecord(*body, "record", Part::Body);
         if (const auto* t = r_.table(root, "", "trailer"))
             layout_.trailer = readRecord(*t, "trailer", Part::Trailer);
+        readSheet(root);
     }
 
 private:
     void readFile(const toml::table& f) {
-        r_.onlyKeys(f, "file",
-                    {"name", "mode", "record_length", "line_end", "encoding", "separator"});
+        r_.onlyKeys(
+            f, "file",
+            {"name", "mode", "record_length", "line_end", "encoding", "separator", "format"});
         FileSpec& spec = layout_.file;
+        readFileFormat(f);
         if (auto name = r_.text(f, "file", "name")) {
             if (!plainFileName(*name))
                 r_.fail(f.get("name"), "file.name",
                         "\"" + *name +
                             "\" non è un semplice nome di file: niente cartelle, \"..\", \"/\", "
                             "\"\\\" o \":\"; il file si crea nella cartella di uscita");
+            if (spec.format == FileFormat::Xlsx && !workbookFileName(*name))
+                r_.fail(f.get("name"), "file.name",
+                        "\"" + *name + "\": il nome di una cartella Excel finisce in \".xlsx\"");
             spec.name = *name;
         }
         if (auto mode =
@@ -269,7 +284,7 @@ private:
             r_.fail(n, key, "troppi campi (al massimo " + std::to_string(kMaxFields) + ")");
         Record record;
         std::size_t total = 0;
-        bool fixed = layout_.file.separator.empty();
+        bool fixed = fixedWidth();
         for (std::size_t i = 0; i < fields->size(); ++i) {
             const toml::table& f = *fields->get(i)->as_table();
             const std::string fieldKey = key + "[" + std::to_string(i + 1) + "]";
@@ -293,14 +308,20 @@ private:
         Field field;
         field.where = r_.where(f, key);
         const toml::node* choose = f.get("choose");
+        field.name = r_.text(f, key, "name").value_or("");
         if (!choose) {
-            r_.onlyKeysOf(f, key, kFieldKeys);
+            std::vector<std::string_view> keys(kFieldKeys.begin(), kFieldKeys.end());
+            keys.insert(keys.end(), kCellKeys.begin(), kCellKeys.end());
+            r_.onlyKeysOf(f, key, keys);
             FieldFormat format = readFormat(f, key, FieldFormat{});
             field.alternatives.push_back({{}, readValue(f, key, part), format});
             checkWidth(field.alternatives.back(), f, key);
+            field.cell = readCell(f, key, field);
             return field;
         }
-        r_.onlyKeys(f, key, {"name", "choose", "width", "align", "pad", "cut", "prefix"});
+        r_.onlyKeys(f, key,
+                    {"name", "choose", "width", "align", "pad", "cut", "prefix", "cell",
+                     "number_format", "date_format", "column_width"});
         const FieldFormat shared = readFormat(f, key, FieldFormat{});
         const toml::array* choices = choose->as_array();
         if (!choices || !choices->is_array_of_tables() || choices->empty())
@@ -328,6 +349,7 @@ private:
         if (last.sign != Condition::Sign::Any || !last.variables.empty())
             r_.fail(&choices->back(), key + ".choose[" + std::to_string(choices->size()) + "]",
                     "l'ultima alternativa vale in ogni altro caso: senza sign né variables");
+        field.cell = readCell(f, key, field);
         return field;
     }
 
@@ -336,6 +358,9 @@ private:
         "variable",   "convert", "int_digits", "dec_digits", "decimal_separator",
         "centesimal", "width",   "align",      "pad",        "cut",
         "prefix"};
+    // How a field is written in a worksheet: on the field, for all its alternatives.
+    static constexpr std::array<std::string_view, 4> kCellKeys = {"cell", "number_format",
+                                                                  "date_format", "column_width"};
 
     Condition readCondition(const toml::table& c, const std::string& key) {
         Condition cond;
@@ -572,12 +597,12 @@ private:
 
     void checkWidth(Alternative& alt, const toml::table& f, const std::string& key) {
         FieldFormat& format = alt.format;
-        if (!format.width && alt.value.source == Source::Constant && layout_.file.separator.empty())
+        if (!format.width && alt.value.source == Source::Constant && fixedWidth())
             format.width = std::max<std::size_t>(text::charCount(alt.value.constant), 1);
         // A date is as wide as its token.
-        if (!format.width && !alt.value.dateToken.empty() && layout_.file.separator.empty())
+        if (!format.width && !alt.value.dateToken.empty() && fixedWidth())
             format.width = text::charCount(alt.value.dateToken);
-        if (!format.width && layout_.file.separator.empty())
+        if (!format.width && fixedWidth())
             r_.fail(&f, key + ".width",
                     "in un record a campi fissi ogni campo ha una larghezza (width); per un "
                     "file delimitato indicare file.separator");
@@ -606,6 +631,158 @@ private:
             if (const toml::node* n = f.get(k))
                 r_.fail(n, Reader::join(key, k),
                         std::string(k) + " non vale per " + std::string(what));
+    }
+
+    // Fields of a fixed-width record need a width; a delimited file or a worksheet
+    // takes each value as it is.
+    bool fixedWidth() const {
+        return layout_.file.separator.empty() && layout_.file.format == FileFormat::Text;
+    }
+
+    // Read first: a workbook has no records, line ends or encoding to set.
+    void readFileFormat(const toml::table& f) {
+        auto format = r_.choice(f, "file", "format", std::array{"text"sv, "xlsx"sv});
+        if (!format || *format == 0)
+            return;
+        layout_.file.format = FileFormat::Xlsx;
+        for (std::string_view k : {"mode", "record_length", "line_end", "encoding", "separator"})
+            if (const toml::node* n = f.get(k))
+                r_.fail(n, Reader::join("file", k),
+                        std::string(k) +
+                            " non vale per una cartella Excel (format = \"xlsx\"): ogni record "
+                            "è una riga del foglio");
+    }
+
+    void readSheet(const toml::table& root) {
+        const toml::table* sheet = r_.table(root, "", "sheet");
+        if (layout_.file.format != FileFormat::Xlsx) {
+            if (sheet)
+                r_.fail(sheet, "sheet",
+                        "vale solo per una cartella Excel: indicare format = \"xlsx\" in [file]");
+            return;
+        }
+        for (std::string_view part : {"header", "trailer"})
+            if (const toml::node* n = root.get(part))
+                r_.fail(n, part,
+                        "una cartella Excel non ha record d'intestazione o di coda: la riga dei "
+                        "titoli si indica con header in [sheet]");
+        if (!sheet)
+            r_.fail(root.get("file")->as_table()->get("format"), "file.format",
+                    "una cartella Excel richiede la tabella [sheet] con name, il nome del foglio");
+        r_.onlyKeys(*sheet, "sheet", {"name", "header"});
+        auto name = r_.text(*sheet, "sheet", "name");
+        if (!name)
+            r_.fail(sheet, "sheet.name", "manca il nome del foglio: name = \"...\"");
+        if (auto problem = sheetNameProblem(*name))
+            r_.fail(sheet->get("name"), "sheet.name",
+                    "\"" + *name + "\" non è un nome di foglio di Excel: " + *problem);
+        layout_.sheet.name = *name;
+        readCaptions(*sheet);
+    }
+
+    // Excel's rules for a sheet name, checked before anything runs.
+    static std::optional<std::string> sheetNameProblem(std::string_view name) {
+        const std::size_t chars = text::charCount(name);
+        if (chars == 0 || chars > kMaxSheetName)
+            return "da 1 a " + std::to_string(kMaxSheetName) + " caratteri";
+        if (name.find_first_of("[]:*?/\\") != std::string_view::npos)
+            return "non può contenere [ ] : * ? / \\";
+        if (name.front() == '\'' || name.back() == '\'')
+            return "non può cominciare né finire con un apostrofo";
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower == "history")
+            return "Excel lo riserva per sé";
+        return std::nullopt;
+    }
+
+    // The first row of the sheet: the captions listed, or the fields' names.
+    void readCaptions(const toml::table& sheet) {
+        const toml::node* n = sheet.get("header");
+        if (!n)
+            return;
+        const auto& fields = layout_.record.fields;
+        if (n->is_boolean()) {
+            if (!n->as_boolean()->get())
+                return;
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].name.empty())
+                    r_.fail(n, "sheet.header",
+                            "header = true prende i titoli dai name dei campi, e "
+                            "record.field[" +
+                                std::to_string(i + 1) + "] non ha name");
+                layout_.sheet.header.push_back(fields[i].name);
+            }
+            return;
+        }
+        const toml::array* captions = n->as_array();
+        if (!captions)
+            r_.fail(n, "sheet.header",
+                    "deve essere true (i name dei campi), false o un elenco di titoli");
+        if (captions->size() != fields.size())
+            r_.fail(n, "sheet.header",
+                    std::to_string(captions->size()) + " titoli per " +
+                        std::to_string(fields.size()) + " campi: ne serve uno per campo");
+        for (const auto& c : *captions) {
+            if (!c.is_string() || text::charCount(c.as_string()->get()) > kMaxRecordChars)
+                r_.fail(&c, "sheet.header",
+                        "ogni titolo è un testo tra virgolette (al massimo " +
+                            std::to_string(kMaxRecordChars) + " caratteri)");
+            layout_.sheet.header.push_back(c.as_string()->get());
+        }
+    }
+
+    Cell readCell(const toml::table& f, const std::string& key, const Field& field) {
+        Cell cell;
+        if (layout_.file.format != FileFormat::Xlsx) {
+            refuseKeys(f, key, {"cell", "number_format", "date_format", "column_width"},
+                       "un file di testo: solo con format = \"xlsx\" in [file]");
+            return cell;
+        }
+        if (auto kind = r_.choice(f, key, "cell", std::array{"text"sv, "number"sv, "date"sv}))
+            cell.kind = std::array{Cell::Kind::Text, Cell::Kind::Number, Cell::Kind::Date}[*kind];
+        if (auto w =
+                r_.integer(f, key, "column_width", 1, static_cast<std::int64_t>(kMaxColumnWidth)))
+            cell.columnWidth = static_cast<std::size_t>(*w);
+        if (cell.kind == Cell::Kind::Number)
+            cell.numberFormat = excelFormat(f, key, "number_format").value_or("");
+        else
+            refuseKeys(f, key, {"number_format"}, "una cella che non è cell = \"number\"");
+        if (cell.kind != Cell::Kind::Date) {
+            refuseKeys(f, key, {"date_format"}, "una cella che non è cell = \"date\"");
+            return cell;
+        }
+        cell.dateFormat = excelFormat(f, key, "date_format").value_or("dd/mm/yyyy");
+        for (const auto& alt : field.alternatives) {
+            const FieldValue& v = alt.value;
+            if ((v.source != Source::Date && v.source != Source::ProcessingDate) ||
+                !indexOf(kWholeDateTokens, v.dateToken))
+                r_.fail(f.get("cell"), key + ".cell",
+                        "cell = \"date\" vuole una data intera: source = \"date\" o "
+                        "\"processing_date\" con format uno di " +
+                            listOf(kWholeDateTokens));
+            if (v.dateToken != field.alternatives.front().value.dateToken)
+                r_.fail(f.get("cell"), key + ".cell",
+                        "le alternative di una cella data scrivono la data con lo stesso format");
+            const FieldFormat& fmt = alt.format;
+            if (fmt.width || !fmt.prefix.empty() || fmt.pad != ' ' || fmt.cut != Cut::Default ||
+                fmt.align != Align::Left)
+                r_.fail(f.get("cell"), key + ".cell",
+                        "una data si scrive come data di Excel, senza width, align, pad, cut o "
+                        "prefix: il suo aspetto lo dà date_format");
+        }
+        return cell;
+    }
+
+    // A number or date format code of Excel, handed to the workbook as it is.
+    std::optional<std::string> excelFormat(const toml::table& f, const std::string& key,
+                                           std::string_view name) const {
+        auto code = r_.text(f, key, name);
+        if (code && (code->empty() || text::charCount(*code) > kMaxExcelFormat))
+            r_.fail(f.get(name), Reader::join(key, name),
+                    "da 1 a " + std::to_string(kMaxExcelFormat) + " caratteri");
+        return code;
     }
 
     const Reader& r_;
@@ -646,6 +823,16 @@ Layout readLayout(const std::filesystem::path& file) {
         throw LayoutError(file.string() + ": il file del tracciato è troppo grande (più di " +
                           std::to_string(kMaxLayoutBytes) + " byte)");
     return parseLayout(bytes, file.string());
+}
+
+bool workbookFileName(std::string_view name) {
+    constexpr std::string_view kExtension = ".xlsx";
+    if (name.size() <= kExtension.size())
+        return false;
+    const std::string_view end = name.substr(name.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
 }
 
 std::string layoutFileName(std::string_view program) {

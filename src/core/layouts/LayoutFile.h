@@ -39,6 +39,10 @@ public:
 
 enum class LineEnd { CrLf, Lf, None };
 
+/// What the output is: a text file of records, or an Excel workbook of one sheet
+/// with a row per record.
+enum class FileFormat { Text, Xlsx };
+
 /// What one record is written for.
 enum class Loop {
     Rows,   // each work-table row of each employee, in import order
@@ -118,10 +122,21 @@ struct Alternative {
     FieldFormat format;
 };
 
+/// How a field is written in a worksheet: as text, or as a number or a date
+/// that the spreadsheet computes with.
+struct Cell {
+    enum class Kind { Text, Number, Date } kind = Kind::Text;
+    std::string numberFormat;               // a number's Excel format ("0.00"); empty: General
+    std::string dateFormat;                 // a date's Excel format ("dd/mm/yyyy")
+    std::optional<std::size_t> columnWidth; // in characters; nothing: Excel's own
+};
+
 /// A field of a record: one alternative, or several tried in order.
 struct Field {
     std::string where; // "file, riga N, chiave": for messages while the file runs
+    std::string name;  // the caption of its column with [sheet] header = true
     std::vector<Alternative> alternatives;
+    Cell cell; // workbooks only
 };
 
 struct Record {
@@ -137,6 +152,13 @@ struct FileSpec {
     std::optional<LineEnd> lineEnd;
     engine::OutputEncoding encoding = engine::OutputEncoding::Windows1252;
     std::string separator; // delimited files: written between fields
+    FileFormat format = FileFormat::Text;
+};
+
+/// The worksheet of a workbook layout.
+struct Sheet {
+    std::string name;
+    std::vector<std::string> header; // the captions of the first row; empty: no such row
 };
 
 struct Layout {
@@ -147,6 +169,7 @@ struct Layout {
     std::optional<std::size_t> skipEmpty; // a code member: rows without it are not written
     std::optional<Record> header, trailer;
     Record record;
+    Sheet sheet; // workbooks only
 };
 
 /// Reads and checks a layout file. Throws LayoutError.
@@ -163,6 +186,8 @@ std::filesystem::path layoutPath(const std::filesystem::path& home, std::string_
 /// True for a plain file name: not empty, no folder, no "..", no drive, no
 /// control character. A layout's output stays inside the output folder.
 bool plainFileName(std::string_view name);
+/// True for the name of an Excel workbook: it ends in ".xlsx", in any case.
+bool workbookFileName(std::string_view name);
 
 /// The names the layout file knows, for documentation and the template.
 const std::vector<std::string_view>& employeeFieldNames();

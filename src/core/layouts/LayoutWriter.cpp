@@ -8,6 +8,7 @@
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutSources.h"
+#include "layouts/LayoutWorkbook.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
@@ -173,8 +174,12 @@ public:
 
     void write() {
         ctx_.outputFileName = run_.file.name;
-        out_ = &ctx_.createOutput(run_.file.name, run_.file.mode, run_.file.recordLength,
-                                  layout_.file.encoding);
+        engine::OutputFile& out = ctx_.createOutput(run_.file.name, run_.file.mode,
+                                                    run_.file.recordLength, layout_.file.encoding);
+        if (layout_.file.format == FileFormat::Xlsx)
+            workbook_.emplace(out, layout_);
+        else
+            out_ = &out;
         const auto month = engine::Date::fromText(ctx_.referenceDate());
         lastDay_ = month ? engine::Date::daysInMonth(month->year, month->month) : 0;
 
@@ -198,6 +203,8 @@ public:
         }
         if (layout_.trailer)
             print(compose(*layout_.trailer, Item{}));
+        if (workbook_)
+            workbook_->close();
     }
 
 private:
@@ -265,7 +272,10 @@ private:
             if (layout_.skipEmpty && text::trim(codes.*(kCodes[*layout_.skipEmpty].field)).empty())
                 return;
             item.codes = &codes;
-            print(compose(layout_.record, item));
+            if (workbook_)
+                workbook_->addRow(layout_.record, fieldValues(layout_.record, item));
+            else
+                print(compose(layout_.record, item));
         } catch (const LayoutError&) {
             throw;
         } catch (const std::exception& e) {
@@ -277,13 +287,11 @@ private:
         ctx_.countRecord();
     }
 
-    std::string compose(const Record& record, const Item& item) {
-        std::string line;
-        const std::string& sep = layout_.file.separator;
-        for (std::size_t i = 0; i < record.fields.size(); ++i) {
-            if (i > 0)
-                line += sep;
-            const Field& field = record.fields[i];
+    // The values of a record's fields, each formatted into its field.
+    std::vector<std::string> fieldValues(const Record& record, const Item& item) {
+        std::vector<std::string> values;
+        values.reserve(record.fields.size());
+        for (const Field& field : record.fields) {
             const Alternative* alt = nullptr;
             for (const auto& a : field.alternatives)
                 if (applies(a.when, item)) {
@@ -293,19 +301,30 @@ private:
             // The last alternative has no condition (checked when the file is read).
             if (!alt)
                 alt = &field.alternatives.back();
-            std::string value;
             try {
-                value = formatField(valueOf(alt->value, item), alt->format, alt->value.source);
+                values.push_back(
+                    formatField(valueOf(alt->value, item), alt->format, alt->value.source));
             } catch (const engine::OreGiornaliereNonValide&) {
                 throw;
             } catch (const std::runtime_error& e) {
                 throw std::runtime_error(field.where + ": " + e.what());
             }
+        }
+        return values;
+    }
+
+    std::string compose(const Record& record, const Item& item) {
+        const std::vector<std::string> values = fieldValues(record, item);
+        std::string line;
+        const std::string& sep = layout_.file.separator;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                line += sep;
             // A value holding the separator would shift every later field of the line.
-            if (!sep.empty() && value.find(sep) != std::string::npos)
-                throw std::runtime_error(field.where + ": il valore \"" + value +
+            if (!sep.empty() && values[i].find(sep) != std::string::npos)
+                throw std::runtime_error(record.fields[i].where + ": il valore \"" + values[i] +
                                          "\" contiene il separatore \"" + sep + "\"");
-            line += value;
+            line += values[i];
         }
         return line;
     }
@@ -425,6 +444,7 @@ private:
     const LayoutRun& run_;
     const Layout& layout_;
     engine::OutputFile* out_ = nullptr;
+    std::optional<LayoutWorkbook> workbook_; // a worksheet layout instead of out_
     int lastDay_ = 0;
     std::int64_t records_ = 0;
     std::optional<std::optional<double>> basecalc_; // the employee's hours per day, read once
@@ -448,6 +468,12 @@ LayoutRun prepareLayout(Layout layout, const ConversionContext& ctx, std::string
     if (!plainFileName(run.file.name))
         throw LayoutError(layout.source + ", file.name: \"" + run.file.name +
                           "\" non è un semplice nome di file");
+    const bool workbook = layout.file.format == FileFormat::Xlsx;
+    if (workbook && !workbookFileName(run.file.name))
+        throw LayoutError(layout.source + ", file.name: le tabelle danno a \"" + ctx.program +
+                          "\" il file \"" + run.file.name +
+                          "\", che non è una cartella Excel: indicare name = \"....xlsx\" nella "
+                          "tabella [file]");
     if (layout.file.mode) {
         run.file.mode = *layout.file.mode;
         run.file.recordLength = layout.file.recordLength.value_or(0);
@@ -455,6 +481,9 @@ LayoutRun prepareLayout(Layout layout, const ConversionContext& ctx, std::string
         run.file.mode = tables->mode;
         run.file.recordLength = layout.file.recordLength.value_or(tables->recordLength);
     }
+    // A workbook is written whole, every run.
+    if (workbook)
+        run.file = {run.file.name, engine::OpenMode::Output, 0};
     const bool records = run.file.mode == engine::OpenMode::Random;
     run.lineEnd = layout.file.lineEnd.value_or(records ? LineEnd::None : LineEnd::CrLf);
     if (records && run.lineEnd != LineEnd::None)
@@ -480,15 +509,20 @@ std::optional<LayoutRun> layoutForConversion(ConversionContext& ctx,
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return std::nullopt;
-    if (hasOwnWriter(entry) || (entry && entry->spreadsheet)) {
+    if (hasOwnWriter(entry)) {
         ctx.warnConversion("il tracciato \"" + path.string() + "\" non è usato: \"" + ctx.program +
-                           "\" ha " +
-                           (hasOwnWriter(entry) ? "un tracciato proprio"
-                                                : "un foglio Excel, non prodotto da questa "
-                                                  "versione"));
+                           "\" ha un tracciato proprio");
         return std::nullopt;
     }
-    return prepareLayout(readLayout(path), ctx, defaultName);
+    Layout layout = readLayout(path);
+    // A spreadsheet program's file is a workbook: a layout of a text file does not describe it.
+    if (entry && entry->spreadsheet && layout.file.format != FileFormat::Xlsx) {
+        ctx.warnConversion("il tracciato \"" + path.string() + "\" non è usato: \"" + ctx.program +
+                           "\" ha un foglio Excel, e il tracciato non lo descrive (format = "
+                           "\"xlsx\" in [file])");
+        return std::nullopt;
+    }
+    return prepareLayout(std::move(layout), ctx, defaultName);
 }
 
 void writeLayout(ConversionContext& ctx, const LayoutRun& run) {

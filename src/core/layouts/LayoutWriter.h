@@ -32,8 +32,9 @@ LayoutRun prepareLayout(Layout layout, const engine::ConversionContext& ctx,
                         std::string_view defaultName);
 
 /// The layout file to run for this conversion: only for a program without a
-/// writer of its own. A program with a writer, or a spreadsheet, ignores its
-/// layout file and the operator is told so once. Nothing when there is no
+/// writer of its own. A program with a writer, or a spreadsheet whose layout
+/// does not describe a workbook, ignores its layout file and the operator is
+/// told so once. Nothing when there is no
 /// file. Throws LayoutError for a file that cannot be used, before anything is
 /// imported or written.
 std::optional<LayoutRun> layoutForConversion(engine::ConversionContext& ctx,

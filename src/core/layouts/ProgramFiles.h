@@ -37,7 +37,8 @@ bool hasOwnWriter(const engine::WriterEntry* entry);
 /// no writer of its own and not a spreadsheet.
 bool openProgram(std::string_view program);
 
-/// True for a program whose output is a spreadsheet, which this version does not produce.
+/// True for a program whose output is a spreadsheet, written only from a layout file
+/// that describes its worksheet.
 bool spreadsheetProgram(std::string_view program);
 
 } // namespace quilvarte::layouts
