@@ -762,3 +762,40 @@ TEST(LayoutFile, TheOutputIsNeverAFileTheInstallationReads) {
         EXPECT_EQ(test::readFile(target), before);
     }
 }
+
+// The check of a program run by a layout file says what the layout leaves out,
+// in the words and counts it uses for a built-in writer, and what would stop
+// the run or lose a sign.
+TEST(LayoutFile, TheCheckSaysWhatTheLayoutLeavesOut) {
+    DylogInstallation f;
+    auto rossi = [](int variable, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", variable, date, result);
+    };
+    const auto input = f.writeResults(
+        "RIS_G.TXT",
+        {rossi(52, "20240301", "008:30"), rossi(95, "20240301", "001:00"),
+         rossi(95, "20240302", "001:00"), row(2, "Bianchi Anna", 95, "20240315", "001:00")});
+    auto builtIn = f.check("Paghe DYLOG", input);
+    EXPECT_EQ(builtIn.exitCode, 3) << builtIn.err;
+    installLayout(f, kOpenProgram, testLayout("dylog.toml"));
+    auto byLayout = f.check(kOpenProgram, input);
+    EXPECT_EQ(byLayout.exitCode, 3) << byLayout.err;
+    const std::string leftOut = "Mensa (95): 3 righe, 2 dipendenti, non trasferite\n";
+    EXPECT_NE(builtIn.out.find(leftOut), std::string::npos) << builtIn.out;
+    EXPECT_EQ(byLayout.out, leftOut);
+
+    // A code longer than its field, and negative results through a conversion
+    // that drops the sign without a code chosen by sign.
+    f.addVariable(16, "Differenza", "", "DIFFE");
+    installLayout(f, kOpenProgram,
+                  "[loop]\nover = \"rows\"\n[[record.field]]\nsource = \"code3\"\nwidth = 4\n"
+                  "[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\nwidth = 4\n");
+    auto more =
+        f.check(kOpenProgram, f.writeResults("RIS_G.TXT", {rossi(16, "20240301", "-01:00"),
+                                                           rossi(16, "20240302", "001:00")}));
+    EXPECT_EQ(more.exitCode, 3);
+    EXPECT_EQ(more.out, "Differenza (16): il codice paghe \"DIFFE\" non sta nei 4 caratteri del "
+                        "campo: 2 righe, 1 dipendente, la conversione si ferma\n"
+                        "Differenza (16): risultati negativi: 1 riga, 1 dipendente, scritti senza "
+                        "segno: da controllare\n");
+}

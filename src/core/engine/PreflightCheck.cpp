@@ -5,12 +5,14 @@
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutFile.h"
+#include "layouts/LayoutSources.h"
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -148,14 +150,15 @@ void addTallies(std::vector<Finding>& findings, const std::map<std::string, Tall
 class Check {
 public:
     Check(ConversionContext& ctx, const ImportSummary& import)
-        : ctx_(ctx), import_(import), entry_(writerRegistry().find(ctx.program)) {}
+        : ctx_(ctx), import_(import), entry_(writerRegistry().find(ctx.program)) {
+        readLayoutFile();
+    }
 
     std::vector<Finding> run() {
         std::error_code ec;
         const bool layoutFile =
             std::filesystem::exists(layouts::layoutPath(ctx_.session.home, ctx_.program), ec);
-        if ((!entry_ || (!entry_->workTableWriter && !entry_->hasRecordStreamWriter())) &&
-            !layoutFile)
+        if (!ownWriter() && !layoutFile)
             findings_.push_back({"\"" + ctx_.program + "\"",
                                  "nessun tracciato per questo programma", "nessun file prodotto", 0,
                                  0});
@@ -251,6 +254,8 @@ private:
                 ++v.lines;
                 if (!isHoursAndMinutes(rows.risultato(r)))
                     ++v.notHours;
+                if (text::startsWith(text::trim(rows.risultato(r)), "-"))
+                    ++v.negative;
             }
         }
         closeEmployee();
@@ -267,6 +272,8 @@ private:
         }
         addTallies(findings_, tallies.unknown, "la conversione si ferma");
         addTallies(findings_, tallies.unmapped, kNotTransferred);
+        addTallies(findings_, tallies.codeTooLong, "la conversione si ferma");
+        addTallies(findings_, tallies.signDropped, "scritti senza segno: da controllare");
         addTallies(findings_, tallies.notNumbers, "variabile non scritta");
         addTallies(findings_, tallies.noHoursPerDay, "la conversione si ferma");
         addTallies(findings_, tallies.notHours, "scritti come si trovano: da controllare");
@@ -275,10 +282,67 @@ private:
     struct VariableLines {
         std::int64_t lines = 0;
         std::int64_t notHours = 0; // results that are not "hhh:mm"
+        std::int64_t negative = 0;
     };
     struct VariableTallies {
         std::map<std::string, Tally> unmapped, unknown, notNumbers, noHoursPerDay, notHours;
+        std::map<std::string, Tally> codeTooLong, signDropped; // layout files
     };
+
+    bool ownWriter() const {
+        return entry_ && (entry_->workTableWriter || entry_->hasRecordStreamWriter());
+    }
+
+    // A program without a writer runs its layout file: the check reads what the
+    // layout leaves out from the file itself. A file that cannot be read is the
+    // conversion's to refuse, with its own message.
+    void readLayoutFile() {
+        if (ownWriter() || (entry_ && entry_->spreadsheet))
+            return;
+        const auto path = layouts::layoutPath(ctx_.session.home, ctx_.program);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            return;
+        try {
+            layout_ = layouts::readLayout(path);
+        } catch (const layouts::LayoutError&) {
+        }
+    }
+
+    // What the layout file makes of one employee's rows of one variable: rows its
+    // skip_when_empty leaves out, codes longer than their field, negative results
+    // through a conversion that drops the sign with no alternative chosen by sign.
+    void judgeByLayout(VariableTallies& t, const CurrentCodes& codes, int variable,
+                       const VariableLines& rows,
+                       const std::function<void(std::map<std::string, Tally>&, const std::string&,
+                                                std::int64_t)>& tally) {
+        using layouts::kCodes;
+        if (layout_->skipEmpty && text::trim(codes.*(kCodes[*layout_->skipEmpty].field)).empty()) {
+            tally(t.unmapped, variableName(ctx_, variable), rows.lines);
+            return;
+        }
+        bool bySign = false, unsignedResult = false;
+        for (const auto& field : layout_->record.fields)
+            for (const auto& alt : field.alternatives) {
+                bySign = bySign || alt.when.sign != layouts::Condition::Sign::Any;
+                unsignedResult =
+                    unsignedResult || (alt.value.source == layouts::Source::Result &&
+                                       alt.value.conversion != layouts::Conversion::None);
+                if (alt.value.source != layouts::Source::Code || !alt.format.width ||
+                    alt.format.cut != layouts::Cut::Default)
+                    continue;
+                const std::string_view code = text::trim(codes.*(kCodes[alt.value.member].field));
+                if (text::charCount(code) > *alt.format.width - text::charCount(alt.format.prefix))
+                    tally(t.codeTooLong,
+                          variableName(ctx_, variable) + ": il codice paghe \"" +
+                              std::string(code) + "\" non sta nei " +
+                              std::to_string(*alt.format.width) + " caratteri del campo",
+                          rows.lines);
+            }
+        if (unsignedResult && !bySign && rows.negative > 0)
+            tally(t.signDropped, variableName(ctx_, variable) + ": risultati negativi",
+                  rows.negative);
+    }
 
     // What the writer will make of one employee's rows of one variable.
     void judgeVariable(VariableTallies& t, const clsDipendente& d, int variable,
@@ -299,6 +363,10 @@ private:
             tally(t.unknown,
                   "Variabile " + std::to_string(variable) + " assente dalla lista delle variabili",
                   rows.lines);
+            return;
+        }
+        if (layout_) {
+            judgeByLayout(t, codes, variable, rows, tally);
             return;
         }
         if (reads.codes == 0)
@@ -352,6 +420,7 @@ private:
     const ImportSummary& import_;
     std::map<std::int64_t, std::optional<std::string>> hoursPerDay_;
     const WriterEntry* entry_;
+    std::optional<layouts::Layout> layout_; // the layout file a program without writer runs
     const std::vector<clsDipendente>* employees_ = nullptr;
     std::vector<Finding> findings_;
 };
