@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -236,16 +237,16 @@ CodeEditor::CodeEditor(MainWindow* window) : QObject(window), window_(window) {
         for (int i = 0; i < 5; ++i)
             combo->addItem(QString::fromLatin1(modes[i]));
         combo->setCurrentIndex(-1);
-        connect(combo, &QComboBox::activated, this, [this] { saveVariable(true); });
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { saveVariable(false); });
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
-                [this] { saveVariable(true); });
+        connect(combo, &QComboBox::activated, this, [this] { saveVariable(); });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this] { saveVariable(); });
+        combo->lineEdit()->installEventFilter(this);
     }
-    // Each edit is stored with the field's final text: on every change, and when
-    // the field is left.
+    // An edit is stored when the operator leaves the field (Enter, Tab, another
+    // control), never keystroke by keystroke: a stray key is not a saved code,
+    // and Escape takes the edit back before it is stored.
     for (QLineEdit* field : {description_, code1_, code2_, code3_, code4_, code5_, workersCode_}) {
-        connect(field, &QLineEdit::textEdited, this, [this] { saveVariable(false); });
-        connect(field, &QLineEdit::editingFinished, this, [this] { saveVariable(true); });
+        connect(field, &QLineEdit::editingFinished, this, [this] { saveVariable(); });
+        field->installEventFilter(this);
     }
 
     connect(list_, &QListWidget::currentRowChanged, this, &CodeEditor::showVariable);
@@ -266,7 +267,7 @@ CodeEditor::CodeEditor(MainWindow* window) : QObject(window), window_(window) {
             &CodeEditor::deleteLayout);
 
     connect(control<QPushButton>(window, "cmdAggiornaVariabile"), &QPushButton::clicked, this,
-            [this] { saveVariable(true); });
+            [this] { saveVariable(); });
     connect(control<QPushButton>(window, "cmdAggiornaLista"), &QPushButton::clicked, this, [this] {
         onlyActive_ = false;
         loadLayoutList();
@@ -459,7 +460,7 @@ mapping::VariableCodesEdit CodeEditor::fieldsEdit() const {
     return edit;
 }
 
-void CodeEditor::saveVariable(bool leaving) {
+void CodeEditor::saveVariable() {
     db::Database* db = database();
     // Nothing to store before a variable is shown; a message box opened by a
     // refusal takes the focus, and that is no second edit.
@@ -473,7 +474,7 @@ void CodeEditor::saveVariable(bool leaving) {
         stored_ = edit;
         stored_->codiceNumericoSecondario = outcome.codiceNumericoSecondario;
         // An empty "Codice Paghe 2" is stored as 0; the field says so once it is left.
-        if (leaving && code2_->text() != fromUtf8(outcome.codiceNumericoSecondario))
+        if (code2_->text() != fromUtf8(outcome.codiceNumericoSecondario))
             code2_->setText(fromUtf8(outcome.codiceNumericoSecondario));
         if (outcome.baseRowWritten)
             refreshCodes();
@@ -704,6 +705,12 @@ void CodeEditor::clearAllCodes() {
 }
 
 bool CodeEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && stored_ &&
+        qobject_cast<QLineEdit*>(watched)) {
+        showFields(*stored_);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched->objectName() == QLatin1String("Label15")) {
             unlock();

@@ -61,7 +61,7 @@ private:
     void showVariable(int row);
     void showFields(const mapping::VariableCodesEdit& codes);
     mapping::VariableCodesEdit fieldsEdit() const;
-    void saveVariable(bool leaving);
+    void saveVariable();
     void search(const QString& text);
     void move(int step);
     void chooseLayout(int row);

@@ -101,6 +101,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), port_(this) {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(frame)))
             w->hide();
     new CodeEditor(this);
+    // An Alt chord is a command, never text: Alt+F in a field opens "File", and an
+    // Alt chord without a command types nothing into a payroll code or a setting.
+    for (auto* field : findChildren<QLineEdit*>())
+        field->installEventFilter(this);
     fitToScreen(QSize(1000, 700));
 }
 
@@ -124,7 +128,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildMenus() {
-    auto* file = named(menuBar()->addMenu(QStringLiteral("File")), "filemnu");
+    auto* file = named(menuBar()->addMenu(QStringLiteral("&File")), "filemnu");
     auto* clearCodes = named(file->addAction(QStringLiteral("Azzera TUTTI i Codici")), "AzzeraMnu");
     // Clearing the codes belongs to the code editor, which attaches to this item.
     clearCodes->setEnabled(false);
@@ -132,7 +136,7 @@ void MainWindow::buildMenus() {
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     // "Utility" is a command of the menu bar itself, with no submenu.
-    auto* utility = named(menuBar()->addAction(QStringLiteral("Utility")), "mnuUtility");
+    auto* utility = named(menuBar()->addAction(QStringLiteral("&Utility")), "mnuUtility");
     connect(utility, &QAction::triggered, this, &MainWindow::unlockWithPassword);
 }
 
@@ -727,11 +731,29 @@ void MainWindow::runSql() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // AltGr, which types "@" and "#" on an Italian keyboard, comes as Ctrl+Alt
+        // on some systems: only a plain Alt chord is held back.
+        const auto mods = key->modifiers();
+        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
+            qobject_cast<QLineEdit*>(watched))
+            return true;
+    }
     if (watched == comboPaghe_ && event->type() == QEvent::KeyPress) {
-        // Only a choice from the list is accepted: a typed character empties the box.
+        // Typing looks the program up: the first name that begins with what was
+        // typed (within a second) is chosen; a key that matches none changes nothing.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-            comboPaghe_->setCurrentIndex(-1);
+            if (!typedAt_.isValid() || typedAt_.elapsed() > 1000)
+                typed_.clear();
+            typedAt_.restart();
+            typed_ += key->text();
+            for (int i = 0; i < comboPaghe_->count(); ++i)
+                if (comboPaghe_->itemText(i).startsWith(typed_, Qt::CaseInsensitive)) {
+                    comboPaghe_->setCurrentIndex(i);
+                    break;
+                }
             return true;
         }
     }
@@ -740,6 +762,32 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// What the operator changed in the company settings is saved only once it is
+// seen: the question names each change, and "No" (the default) keeps the file.
+void MainWindow::saveCompanySettings() {
+    const shell::CompanySettings typed = companyFromFields();
+    const shell::CompanySettings saved =
+        shell::readCompanySettings(session_->companySettingsPath());
+    std::string changes;
+    auto compare = [&](const char* caption, const std::string& before, const std::string& after) {
+        if (before != after)
+            changes +=
+                std::string("\n") + caption + ": \"" + before + "\" diventa \"" + after + "\"";
+    };
+    compare("Codice per Paghe", saved.codCliPaghe, typed.codCliPaghe);
+    compare("Filiale", saved.filiale, typed.filiale);
+    compare("In centesimi", saved.centesimi ? "sì" : "no", typed.centesimi ? "sì" : "no");
+    compare("CF azienda", saved.cf, typed.cf);
+    compare("Codice spese", saved.newSpesa, typed.newSpesa);
+    compare("Codice ticket", saved.newTicket, typed.newTicket);
+    if (changes.empty())
+        return;
+    if (port_.showMessage("Salvare le impostazioni cambiate?" + changes, "Impostazioni",
+                          engine::MessageIcon::Exclamation,
+                          engine::MessageButtons::YesNo) == engine::MessageAnswer::Yes)
+        shell::writeCompanySettings(session_->companySettingsPath(), typed);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -751,7 +799,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (loaded_ && session_) {
         try {
-            shell::writeCompanySettings(session_->companySettingsPath(), companyFromFields());
+            saveCompanySettings();
             if (!comboPaghe_->currentText().isEmpty())
                 shell::writeLastProgram(lastProgramPath(),
                                         comboPaghe_->currentText().toStdString());

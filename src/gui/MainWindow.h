@@ -4,6 +4,7 @@
 // It runs the core's start-up, and the conversion on a worker thread, and shows
 // what they decide.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <filesystem>
@@ -75,6 +76,7 @@ protected:
 
 private:
     void buildMenus();
+    void saveCompanySettings();
     QWidget* buildConversionTab();
     QGroupBox* buildSqlConsole();
     void showStartup(const shell::StartupView& view);
@@ -104,6 +106,8 @@ private:
 
     QTabWidget* tab1_ = nullptr;
     QComboBox* comboPaghe_ = nullptr;
+    QString typed_; // what was typed into comboPaghe_ to look a program up
+    QElapsedTimer typedAt_;
     QLineEdit* codCliPaghe_ = nullptr;
     QLineEdit* filiale_ = nullptr;
     QLineEdit* cf_ = nullptr;

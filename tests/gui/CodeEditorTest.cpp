@@ -86,10 +86,12 @@ private:
         QTest::mouseDClick(child(w, "Label15"), Qt::LeftButton);
     }
 
+    // Types into a field and commits with Enter, as the operator does.
     static void typeInto(QLineEdit* field, const QString& typed) {
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
     }
 
     static QString lastMessage(MainWindow& w) {
@@ -136,9 +138,32 @@ private slots:
         QCOMPARE(child<QLineEdit>(*w, "txtCodiceMensile")->text(), QStringLiteral("0501"));
 
         auto* code1 = child<QLineEdit>(*w, "txtCodiceMensile");
-        typeInto(code1, QStringLiteral("AB"));
-        // Stored with the final text at once, not one key behind.
+        // Keys alone store nothing: the edit is stored when the field is left.
+        code1->setFocus();
+        code1->selectAll();
+        QTest::keyClicks(code1, QStringLiteral("AB"));
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
+        QTest::keyClick(code1, Qt::Key_Return);
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "AB");
+
+        // Escape takes an edit back before it is stored, and leaving then stores nothing.
+        auto* code4 = child<QLineEdit>(*w, "Text_codice4");
+        const auto before4 = text("SELECT CODICE_PAGHE4 FROM LISTA_VARIABILI WHERE VARIABILE = 2");
+        const QString shown4 = code4->text();
+        code4->setFocus();
+        QTest::keyClicks(code4, QStringLiteral("zz"));
+        QTest::keyClick(code4, Qt::Key_Escape);
+        QCOMPARE(code4->text(), shown4);
+        child<QLineEdit>(*w, "txtCodiceGiornaliero")->setFocus();
+        QCOMPARE(text("SELECT CODICE_PAGHE4 FROM LISTA_VARIABILI WHERE VARIABILE = 2"), before4);
+
+        // An Alt chord is a command: it types no letter into a code.
+        code4->setFocus();
+        QTest::keyClick(code4, Qt::Key_K, Qt::AltModifier);
+        QTest::keyClick(code4, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(code4->text(), shown4);
+        QTest::keyClick(code4, Qt::Key_Return);
+        QCOMPARE(text("SELECT CODICE_PAGHE4 FROM LISTA_VARIABILI WHERE VARIABILE = 2"), before4);
 
         // An emptied "Codice Paghe 2" is stored as 0, and shows 0 once left.
         auto* code2 = child<QLineEdit>(*w, "CodiceNumericoSecondario");
@@ -312,11 +337,11 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("CODICE_PAGHE")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("4 caratteri")), qPrintable(message));
         // Neither row took the refused code; the field shows what is stored.
-        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "ABCD");
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
         QCOMPARE(text("SELECT CodicePaghe FROM MATRICE_TRACCIATO_VARIABILE "
                       "WHERE IDTracciato = 3 AND IDVariabile = 2"),
-                 "ABCD");
-        QCOMPARE(code1->text(), QStringLiteral("ABCD"));
+                 "0501");
+        QCOMPARE(code1->text(), QStringLiteral("0501"));
     }
 
     void bulkButtonsSayWhatTheyDid() {

@@ -128,11 +128,11 @@ private slots:
         QCOMPARE(notesTabs->tabText(0), QStringLiteral("Configurazione"));
         QCOMPARE(notesTabs->tabText(1), QStringLiteral("Tracciato"));
 
-        QCOMPARE(child<QMenu>(*w, "filemnu")->title(), QStringLiteral("File"));
+        QCOMPARE(child<QMenu>(*w, "filemnu")->title(), QStringLiteral("&File"));
         QCOMPARE(child<QAction>(*w, "AzzeraMnu")->text(), QStringLiteral("Azzera TUTTI i Codici"));
         QCOMPARE(child<QAction>(*w, "mnuexit")->text(), QStringLiteral("Uscita"));
         auto* utility = child<QAction>(*w, "mnuUtility");
-        QCOMPARE(utility->text(), QStringLiteral("Utility"));
+        QCOMPARE(utility->text(), QStringLiteral("&Utility"));
         QVERIFY(!utility->menu());
 
         QCOMPARE(child<QLineEdit>(*w, "CodCliPaghe")->text(), QStringLiteral("C100"));
@@ -698,17 +698,18 @@ private slots:
         QCOMPARE(int(given), answer);
     }
 
-    void typingIntoTheProgramBoxEmptiesIt() {
+    void typingIntoTheProgramBoxLooksTheProgramUp() {
         auto w = start();
         QVERIFY(w);
         auto* combo = child<QComboBox>(*w, "comboPaghe");
         combo->setFocus();
-        QTest::keyClick(combo, Qt::Key_P);
-        QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(combo->currentText(), QString());
-        combo->setCurrentIndex(0);
-        QCOMPARE(combo->currentIndex(), 0);
-        QVERIFY(!combo->currentText().isEmpty());
+        QTest::keyClicks(combo, QStringLiteral("Paghe G"));
+        QVERIFY2(combo->currentText().startsWith(QStringLiteral("Paghe G")),
+                 qPrintable(combo->currentText()));
+        // A key that matches no program leaves the choice as it was.
+        const QString chosen = combo->currentText();
+        QTest::keyClick(combo, Qt::Key_Q);
+        QCOMPARE(combo->currentText(), chosen);
     }
 
     void closeWritesCompanySettings() {
@@ -720,10 +721,35 @@ private slots:
         child<QLineEdit>(*w, "txtCF")->setText(QStringLiteral("CFX"));
         child<QLineEdit>(*w, "txtNewSpesa")->setText(QStringLiteral("S9"));
         child<QLineEdit>(*w, "txtNewTicket")->setText(QStringLiteral("T8"));
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         QVERIFY(w->close());
+        // The question named each change before anything was saved.
+        QCOMPARE(w->port().messages().size(), std::size_t{1});
+        const auto& asked = w->port().messages()[0];
+        QVERIFY(asked.buttons == engine::MessageButtons::YesNo);
+        QVERIFY2(asked.text.contains(QStringLiteral("Codice per Paghe: \"000123\" diventa "
+                                                    "\"000777\"")),
+                 qPrintable(asked.text));
         // An empty branch gives an empty second line, the unticked box "0".
         QCOMPARE(readFile(demo_.companySettings),
                  QByteArray("000777\r\n\r\n0\r\nCFX\r\nS9\r\nT8\r\n"));
+    }
+
+    // Regression: Alt+F and Alt+U in "Codice per Paghe" saved "000123fu" on closing.
+    void settingsAreSavedOnlyWhenTheOperatorSaysSo() {
+        const QByteArray before = readFile(demo_.companySettings);
+        auto w = start();
+        QVERIFY(w);
+        auto* code = child<QLineEdit>(*w, "CodCliPaghe");
+        code->setFocus();
+        code->end(false);
+        QTest::keyClick(code, Qt::Key_X, Qt::AltModifier); // a chord: no letter
+        QVERIFY(!code->text().contains(QLatin1Char('x')));
+        QTest::keyClicks(code, QStringLiteral("fu")); // a slip of the fingers
+        w->port().setNextAnswer(engine::MessageAnswer::No);
+        QVERIFY(w->close());
+        QCOMPARE(w->port().messages().size(), std::size_t{1});
+        QCOMPARE(readFile(demo_.companySettings), before);
     }
 
     // Regression: every start selected the catalogue's last entry, inviting a
@@ -762,6 +788,7 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QLineEdit>(*w, "txtFiliale")->setText(QStringLiteral("07"));
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         child<QAction>(*w, "mnuexit")->trigger();
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(readFile(demo_.companySettings).contains("\r\n07\r\n"));
