@@ -418,12 +418,39 @@ void CharacteristicsWindow::removeFromEmployees() {
     if (!db)
         return;
     const auto characteristic = selectedCharacteristic();
-    const auto persons = selectedEmployees();
-    if (!characteristic || persons.empty()) {
+    const auto selected = selectedEmployees();
+    if (!characteristic || selected.empty()) {
         warn("Selezionare una caratteristica e almeno un dipendente");
         return;
     }
-    if (!confirmDeletion())
+    // The list marks both who holds the characteristic and whom the operator
+    // chose: the question names exactly the employees that will change, and
+    // only those change.
+    std::vector<std::int64_t> persons;
+    std::string names;
+    try {
+        const auto holders = mapping::employeesWith(*db, *characteristic);
+        for (int i = 0; i < employeeCodes_->count(); ++i) {
+            const auto person = keyAt(employeeCodes_, i);
+            if (!person || std::find(selected.begin(), selected.end(), *person) == selected.end() ||
+                std::find(holders.begin(), holders.end(), *person) == holders.end())
+                continue;
+            persons.push_back(*person);
+            names += "\n- " + employees_->item(i)->text().trimmed().toStdString();
+        }
+    } catch (const std::exception& e) {
+        warn(std::string("Dipendenti della caratteristica non letti: ") + e.what());
+        return;
+    }
+    const std::string caption = characteristics_->currentItem()->text().trimmed().toStdString();
+    if (persons.empty()) {
+        warn("Nessuno dei dipendenti selezionati ha la caratteristica \"" + caption + "\"");
+        return;
+    }
+    if (window_->port().showMessageOver(
+            this, "Togliere la caratteristica \"" + caption + "\" a questi dipendenti?" + names,
+            kWarningTitle, engine::MessageIcon::Exclamation,
+            engine::MessageButtons::YesNo) != engine::MessageAnswer::Yes)
         return;
     try {
         mapping::removeCharacteristic(*db, *characteristic, persons);

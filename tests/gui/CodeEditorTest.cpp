@@ -450,6 +450,24 @@ private slots:
                                           "WHERE IDDipendente = 1"),
                  0);
 
+        // Regression: with "Apprendista" marking 5 and 9, a click on 9 to take it
+        // away from her unmarks her, and the removal acted on 5, naming nobody.
+        characteristics->setCurrentRow(1);
+        characteristics->setCurrentRow(0);
+        QVERIFY(employees->item(4)->isSelected() && employees->item(8)->isSelected());
+        QTest::mouseClick(employees->viewport(), Qt::LeftButton, {},
+                          employees->visualItemRect(employees->item(8)).center());
+        QVERIFY(!employees->item(8)->isSelected());
+        w->port().setNextAnswer(engine::MessageAnswer::No);
+        click(c, "cmdEliminaDipeCaratteristica");
+        const QString question = lastMessage(*w);
+        QVERIFY2(question.contains(QStringLiteral("\"Apprendista\"")), qPrintable(question));
+        QVERIFY2(question.contains(employees->item(4)->text().trimmed()), qPrintable(question));
+        QVERIFY2(!question.contains(employees->item(8)->text().trimmed()), qPrintable(question));
+        QCOMPARE(database().scalarInteger("SELECT count(*) FROM MATRICE_DIPENDENTE_CARATTERISTICA "
+                                          "WHERE IDCaratteristica = 1"),
+                 2);
+
         // A replacement code needs a variable.
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         click(c, "cmdTracciatoCaratteristica");
