@@ -538,6 +538,13 @@ void CodeEditor::deleteLayout() {
     db::Database* db = database();
     if (!db)
         return;
+    const std::string id = utf8(layoutId_->text()).empty() ? "?" : utf8(layoutId_->text());
+    if (window_->port().showMessage("Eliminare il tracciato " + id + " \"" +
+                                        utf8(layoutDescription_->text()) +
+                                        "\" con tutti i suoi codici paghe?",
+                                    "Elimina tracciato", engine::MessageIcon::Exclamation,
+                                    engine::MessageButtons::YesNo) != engine::MessageAnswer::Yes)
+        return;
     try {
         const std::int32_t layout = mapping::deleteLayout(*db, utf8(layoutId_->text()));
         // The codes of a deleted layout are in force no more.
@@ -645,8 +652,21 @@ void CodeEditor::importTxt() {
     db::Database* db = database();
     if (!db)
         return;
-    const auto file = mapping::codeFilePath(window_->session()->folders.exportFolder,
-                                            mapping::kVariableListTable);
+    // The operator chooses the file, and says yes to what it replaces.
+    const auto offered = mapping::codeFilePath(window_->session()->folders.exportFolder,
+                                               mapping::kVariableListTable);
+    const auto chosen =
+        window_->port().chooseFile({"Importa i codici paghe", offered.string(),
+                                    "Formato Testo (*.txt)|*.TXT|Tutti i Files (*.*)|*.*|"});
+    if (!chosen || chosen->empty())
+        return;
+    const std::filesystem::path file = *chosen;
+    if (window_->port().showMessage(
+            "I codici paghe dell'elenco delle variabili saranno sostituiti da quelli del file " +
+                file.string() + ". Procedere?",
+            "Importa .txt", engine::MessageIcon::Exclamation,
+            engine::MessageButtons::YesNo) != engine::MessageAnswer::Yes)
+        return;
     try {
         const std::size_t rows = mapping::importCodeFile(*db, mapping::kVariableListTable, file);
         refreshCodes();

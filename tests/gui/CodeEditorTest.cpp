@@ -299,6 +299,13 @@ private slots:
 
         layouts->setCurrentRow(0);
         QCOMPARE(w->layoutInForce(), 5);
+        // Deleting a layout asks first, naming it; "No" keeps it.
+        w->port().setNextAnswer(engine::MessageAnswer::No);
+        click(*w, "cmdEliminaTracciato");
+        QVERIFY2(lastMessage(*w).contains(QStringLiteral("Eliminare il tracciato 5")),
+                 qPrintable(lastMessage(*w)));
+        QCOMPARE(text("SELECT Descrizione FROM TRACCIATO WHERE IDTracciato = 5"), "Paghe Prova°1");
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         click(*w, "cmdEliminaTracciato");
         QVERIFY(!text("SELECT Descrizione FROM TRACCIATO WHERE IDTracciato = 5"));
         QCOMPARE(layouts->count(), 0);
@@ -359,12 +366,26 @@ private slots:
         QVERIFY(std::filesystem::exists(exported));
 
         database().execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'ZZ' WHERE VARIABILE = 2");
+        // Importing asks for the file and then whether to replace the codes.
+        const QString exportedName = QString::fromStdString(exported.string());
+        w->port().setNextFileName(std::nullopt); // the operator cancels the file dialog
+        click(*w, "cmdImportaTxt");
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "ZZ");
+        w->port().setNextFileName(exportedName);
+        w->port().setNextAnswer(engine::MessageAnswer::No);
+        click(*w, "cmdImportaTxt");
+        QVERIFY2(lastMessage(*w).contains(exportedName), qPrintable(lastMessage(*w)));
+        QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "ZZ");
+        w->port().setNextFileName(exportedName);
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdImportaTxt");
         QVERIFY(lastMessage(*w).startsWith(QStringLiteral("Importate 200 variabili")));
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
 
         std::filesystem::remove(exported);
+        w->port().setNextFileName(exportedName);
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
         w->port().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdImportaTxt");
         QVERIFY(lastMessage(*w).startsWith(QStringLiteral("Importazione non eseguita")));
