@@ -179,9 +179,9 @@ void WindowInterface::setLabelVisible(engine::Label label, bool visible) {
 void WindowInterface::showOutput(std::string_view text) {
     if (!outputText_)
         return;
-    // The display appends to what an earlier conversion left there.
-    outputText_->moveCursor(QTextCursor::End);
-    outputText_->insertPlainText(fromUtf8(text));
+    // The file just written, from its start: an earlier run's text goes.
+    outputText_->setPlainText(fromUtf8(text));
+    outputText_->moveCursor(QTextCursor::Start);
     if (outputTabs_)
         outputTabs_->setCurrentIndex(outputTab_);
 }

@@ -511,9 +511,14 @@ private slots:
         QVERIFY(output.size() >= 100);
         QCOMPARE(child<QTabWidget>(*w, "SSTab1")->currentIndex(), 1);
         // The first record, as the display reads the file.
-        QVERIFY(child<QPlainTextEdit>(*w, "Text9")
-                    ->toPlainText()
-                    .startsWith(QString::fromLatin1(output.left(100))));
+        auto* shown = child<QPlainTextEdit>(*w, "Text9");
+        QVERIFY(shown->toPlainText().startsWith(QString::fromLatin1(output.left(100))));
+        // A second run shows its own file, from its start, not after the first one's.
+        const QString first = shown->toPlainText();
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QVERIFY(convert(*w));
+        QCOMPARE(shown->toPlainText(), first);
+        QCOMPARE(shown->textCursor().position(), 0);
     }
 
     // "No" to the check's question keeps the previous file and says nothing more.
@@ -540,6 +545,7 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        const QString statusBefore = labelText(*w, "labelMsg");
         QTest::mouseClick(child(*w, "cmdVerifica"), Qt::LeftButton);
         auto* list = w->findChild<QListWidget*>(QStringLiteral("lstVerifica"));
         QVERIFY(list);
@@ -549,6 +555,8 @@ private slots:
                  qPrintable(list->item(0)->text()));
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
         QVERIFY(w->port().messages().empty());
+        // Regression: the status line then named "101", the last variable read.
+        QCOMPARE(labelText(*w, "labelMsg"), statusBefore);
     }
 
     void cancelledDialogConvertsNothing() {
