@@ -61,8 +61,11 @@ if [ -n "$window" ]; then
     desktop="$root/usr/share/applications/$name.desktop"
     grep -qx "Exec=$name" "$desktop" || fail "$desktop does not start $name"
     grep -qx "Icon=quilvarte" "$desktop" || fail "$desktop names no icon"
-    QT_QPA_PLATFORM=offscreen "$root/usr/bin/$name" --version 2>/dev/null |
-      grep -q "edizione ${name^^}" || fail "$name --version"
+    # --version and --help need no display.
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/usr/bin/$name" --version |
+      grep -qx "Quilvarte [0-9][0-9.]* edizione ${name^^}" || fail "$name --version"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$root/usr/bin/$name" --help |
+      grep -q "^Uso: .*--home CARTELLA" || fail "$name --help"
   done
   # Started from usr/bin without --home, the window takes the user's folder and
   # makes it; it then stays on its start-up message until stopped.

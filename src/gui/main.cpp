@@ -13,12 +13,47 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "MainWindow.h"
 #include "shell/Installation.h"
 #include "shell/InstallationFolder.h"
 
+namespace {
+
+constexpr const char* kHomeHelp =
+    "La cartella dell'installazione. Altrimenti quella dell'eseguibile, o, per un eseguibile "
+    "installato nel sistema, $XDG_DATA_HOME/quilvarte (~/.local/share/quilvarte).";
+
+// --version and --help are answered before the window's application starts: they
+// need no display, and speak Italian like the window.
+std::optional<int> answerWithoutWindow(int argc, char** argv, const std::string& edition) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version" || arg == "-v") {
+            std::cout << "Quilvarte " QUILVARTE_VERSION " edizione " << edition << "\n";
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h" || arg == "--help-all") {
+            std::cout << "Uso: " << argv[0]
+                      << " [--home CARTELLA]\n\nLa finestra del convertitore dai risultati di "
+                         "Zelto ai programmi paghe.\n\nOpzioni:\n  --home CARTELLA  "
+                      << kHomeHelp
+                      << "\n  -h, --help       Mostra questo aiuto.\n"
+                         "  -v, --version    Mostra la versione e l'edizione.\n";
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::string edition = quilvarte::shell::editionOf(argv[0]);
+    if (const auto answered = answerWithoutWindow(argc, argv, edition))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilvarte"));
 
@@ -31,29 +66,14 @@ int main(int argc, char** argv) {
                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtbase);
 
-    const std::string edition = quilvarte::shell::editionOf(argv[0]);
-    QApplication::setApplicationVersion(
-        QStringLiteral(QUILVARTE_VERSION " edizione %1").arg(QString::fromStdString(edition)));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("La finestra del convertitore dai risultati di Zelto ai programmi paghe."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption homeOption(
-        QStringLiteral("home"),
-        QStringLiteral("La cartella dell'installazione. Altrimenti quella dell'eseguibile, o, "
-                       "per un eseguibile installato nel sistema, $XDG_DATA_HOME/quilvarte "
-                       "(~/.local/share/quilvarte)."),
-        QStringLiteral("CARTELLA"));
+    const QCommandLineOption homeOption(QStringLiteral("home"), QString::fromUtf8(kHomeHelp),
+                                        QStringLiteral("CARTELLA"));
     parser.addOption(homeOption);
     if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
         std::cerr << "Uso: " << argv[0] << " [--home CARTELLA]\n";
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
 
     std::optional<std::filesystem::path> given;
     if (parser.isSet(homeOption))
