@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -639,6 +640,10 @@ void MainWindow::conversionEnded() {
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
     }
     emit conversionFinished();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 std::filesystem::path MainWindow::lastProgramPath() const {
@@ -804,10 +809,18 @@ void MainWindow::saveCompanySettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The worker holds the database: the window stays until the run is over
-    // ("Annulla" ends it at once).
+    // The worker holds the database: the window stays until the run is over.
+    // Asked, the operator may cancel it; the window then closes once it ends.
     if (run_) {
         event->ignore();
+        if (!closeAfterRun_ &&
+            port_.showMessage("Una conversione è in corso. Annullarla e chiudere la finestra?",
+                              "Conversione in corso", engine::MessageIcon::Exclamation,
+                              engine::MessageButtons::YesNo) == engine::MessageAnswer::Yes) {
+            closeAfterRun_ = true;
+            if (run_)
+                run_->cancel();
+        }
         return;
     }
     if (loaded_ && session_) {

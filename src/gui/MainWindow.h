@@ -106,7 +106,8 @@ private:
 
     QTabWidget* tab1_ = nullptr;
     QComboBox* comboPaghe_ = nullptr;
-    QString typed_; // what was typed into comboPaghe_ to look a program up
+    QString typed_;              // what was typed into comboPaghe_ to look a program up
+    bool closeAfterRun_ = false; // the operator closed the window during a run
     QElapsedTimer typedAt_;
     QLineEdit* codCliPaghe_ = nullptr;
     QLineEdit* filiale_ = nullptr;

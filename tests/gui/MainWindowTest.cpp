@@ -418,6 +418,26 @@ private slots:
         QVERIFY(child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled());
     }
 
+    // Closing the window during a run asks; "Sì" cancels the run, and the window
+    // closes once it is over, the previous file kept.
+    void closingDuringAConversionAsksAndCancels() {
+        const auto output = demo_.home / "export" / "TRRIPA.D";
+        writeFile(output, "previous month");
+        auto w = start();
+        QVERIFY(w);
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(w->isConverting());
+        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        QVERIFY(!w->close()); // not yet: the run ends first
+        QVERIFY(finished.wait(20000));
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(w->port().messages().front().title, QStringLiteral("Conversione in corso"));
+        QCOMPARE(readFile(output), QByteArray("previous month"));
+    }
+
     void annullaKeepsThePreviousFile_data() {
         QTest::addColumn<QString>("when");
         QTest::newRow("before the file is read") << "at once";
