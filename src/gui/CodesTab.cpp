@@ -383,6 +383,33 @@ void CodeEditor::showList(const std::vector<std::string>& lines) {
         list_->addItem(fromUtf8(line));
 }
 
+// The list shows a stored edit at once: its lines are written again in place,
+// the row chosen and the scroll kept.
+void CodeEditor::refreshListTexts() {
+    db::Database* db = database();
+    if (!db)
+        return;
+    try {
+        const auto lines = showingLayout_
+                               ? mapping::layoutList(*db, window_->layoutInForce(), onlyActive_)
+                               : mapping::baseList(*db, customer(), window_->layoutInForce());
+        if (static_cast<int>(lines.size()) != list_->count()) {
+            const int row = list_->currentRow();
+            showList(lines);
+            const QSignalBlocker quiet(list_);
+            list_->setCurrentRow(std::min(row, list_->count() - 1));
+            return;
+        }
+        for (int i = 0; i < list_->count(); ++i) {
+            const QString text = fromUtf8(lines[static_cast<std::size_t>(i)]);
+            if (list_->item(i)->text() != text)
+                list_->item(i)->setText(text);
+        }
+    } catch (const std::exception& e) {
+        report(std::string("Elenco delle variabili non letto: ") + e.what(), true);
+    }
+}
+
 void CodeEditor::loadBaseList() {
     db::Database* db = database();
     if (!db)
@@ -478,6 +505,7 @@ void CodeEditor::saveVariable() {
             code2_->setText(fromUtf8(outcome.codiceNumericoSecondario));
         if (outcome.baseRowWritten)
             refreshCodes();
+        refreshListTexts();
     } catch (const std::exception& e) {
         // Nothing was stored: the fields go back to what the database holds.
         showFields(*stored_);

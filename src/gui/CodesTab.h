@@ -62,6 +62,7 @@ private:
     void showFields(const mapping::VariableCodesEdit& codes);
     mapping::VariableCodesEdit fieldsEdit() const;
     void saveVariable();
+    void refreshListTexts();
     void search(const QString& text);
     void move(int step);
     void chooseLayout(int row);

@@ -145,6 +145,10 @@ private slots:
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
         QTest::keyClick(code1, Qt::Key_Return);
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "AB");
+        // The list's line of the variable shows the stored code at once.
+        auto* list = child<QListWidget>(*w, "List1");
+        QVERIFY2(list->currentItem() && list->currentItem()->text().contains(QStringLiteral("AB")),
+                 qPrintable(list->currentItem() ? list->currentItem()->text() : QString()));
 
         // Escape takes an edit back before it is stored, and leaving then stores nothing.
         auto* code4 = child<QLineEdit>(*w, "Text_codice4");
