@@ -594,6 +594,8 @@ void MainWindow::verifica() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Verifica: ") + comboPaghe_->currentText());
     auto* list = named(new QListWidget, "lstVerifica");
+    // A finding wraps rather than running off the dialog's edge.
+    list->setWordWrap(true);
     for (const auto& f : outcome.findings)
         list->addItem(fromUtf8(f.text()));
     if (outcome.findings.empty())

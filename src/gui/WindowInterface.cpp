@@ -1,13 +1,19 @@
 #include "WindowInterface.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -69,6 +75,42 @@ engine::MessageAnswer answerOf(int button) {
     default:
         return engine::MessageAnswer::Ok;
     }
+}
+
+// A message of many lines (rejected lines, warnings) would be a box taller than a
+// laptop's screen, its buttons off it: its text goes in a scrollable view inside a
+// dialog that fits the screen.
+constexpr int kLongMessageLines = 15;
+
+engine::MessageAnswer showLongMessage(QWidget* over, const QString& text, const QString& title,
+                                      engine::MessageButtons buttons) {
+    QDialog dialog(over);
+    dialog.setObjectName(QStringLiteral("frmMessaggio"));
+    dialog.setWindowTitle(title);
+    auto* column = new QVBoxLayout(&dialog);
+    auto* view = new QPlainTextEdit(text);
+    view->setObjectName(QStringLiteral("txtMessaggio"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    column->addWidget(view);
+    auto* box = new QDialogButtonBox(
+        QDialogButtonBox::StandardButtons(static_cast<int>(qtButtons(buttons))));
+    column->addWidget(box);
+    const auto safe = static_cast<QDialogButtonBox::StandardButton>(safeDefault(buttons));
+    if (QPushButton* button = box->button(safe)) {
+        button->setDefault(true);
+        button->setFocus();
+    }
+    QObject::connect(box, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* button) {
+        dialog.done(static_cast<int>(box->standardButton(button)));
+    });
+    QSize size(640, 420);
+    if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
+    const int result = dialog.exec();
+    // Escape, or the window closed, answers as the safe button does.
+    return answerOf(result == QDialog::Rejected ? safe : result);
 }
 
 // The refresh points come at every record; repainting at every one of them would
@@ -148,6 +190,8 @@ engine::MessageAnswer WindowInterface::showMessageOver(QWidget* over, std::strin
         nextAnswers_.pop_front();
         return answer;
     }
+    if (fromUtf8(text).count(QLatin1Char('\n')) >= kLongMessageLines)
+        return showLongMessage(over, fromUtf8(text), fromUtf8(title), buttons);
     QMessageBox box(qtIcon(icon), fromUtf8(title), fromUtf8(text), qtButtons(buttons), over);
     box.setDefaultButton(safeDefault(buttons));
     box.setEscapeButton(safeDefault(buttons));

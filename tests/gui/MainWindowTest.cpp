@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -416,6 +418,31 @@ private slots:
         QVERIFY(!child(*w, "cmdAnnulla")->isEnabled());
         QVERIFY(w->menuBar()->isEnabled());
         QVERIFY(child<QTabWidget>(*w, "Tab1")->widget(0)->isEnabled());
+    }
+
+    // A message of many lines is a scrollable text in a dialog that fits the screen;
+    // Escape answers as the safe button.
+    void aLongMessageFitsTheScreen() {
+        auto w = start();
+        QVERIFY(w);
+        std::string text = "Righe del file non importate:";
+        for (int i = 1; i <= 200; ++i)
+            text += "\nRIS_G.TXT, riga " + std::to_string(i) + ": campo Risultato non valido";
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* view = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtMessaggio"));
+            QVERIFY(view && view->toPlainText().contains(QStringLiteral("riga 200:")));
+            const QSize room = dialog->screen()->availableGeometry().size();
+            QVERIFY(dialog->height() <= room.height() && dialog->width() <= room.width());
+            seen = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        const auto answer = w->port().showMessage(
+            text, "Attenzione", engine::MessageIcon::Exclamation, engine::MessageButtons::YesNo);
+        QVERIFY(seen);
+        QVERIFY(answer == engine::MessageAnswer::No);
     }
 
     // Closing the window during a run asks; "Sì" cancels the run, and the window
