@@ -452,8 +452,10 @@ void MainWindow::showStartup(const shell::StartupView& view) {
         comboPaghe_->clear();
         for (const auto& name : view.programNames)
             comboPaghe_->addItem(fromUtf8(name));
-        comboPaghe_->setCurrentIndex(
-            view.selectedProgram ? comboPaghe_->findText(fromUtf8(*view.selectedProgram)) : -1);
+        // No program is chosen for the operator: the one of the last session is chosen
+        // again once load() reads it, and without one "Converte" asks for a choice
+        // rather than writing the file of the catalogue's last entry.
+        comboPaghe_->setCurrentIndex(-1);
     }
     showNotes(comboPaghe_->currentText());
     maximised_ = view.maximised;

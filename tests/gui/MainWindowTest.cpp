@@ -155,10 +155,10 @@ private slots:
         QVERIFY(child(*w, "fraPulsanti")->isHidden());
         QCOMPARE(labelText(*w, "Label6"), QStringLiteral("Cliente: 27182"));
 
-        // The program box holds the catalogue with its last entry selected.
+        // The program box holds the catalogue, with no program chosen on a first start.
         auto* combo = child<QComboBox>(*w, "comboPaghe");
         QVERIFY(combo->count() > 100);
-        QCOMPARE(combo->currentIndex(), combo->count() - 1);
+        QCOMPARE(combo->currentIndex(), -1);
         QVERIFY(!combo->isEditable());
     }
 
@@ -831,12 +831,17 @@ private slots:
             QVERIFY(convert(*w));
             QCOMPARE(readFile(remembered), QByteArray("Paghe ZUCCHETTI\r\n"));
         }
-        // A name the catalogue no longer has leaves the catalogue's own choice.
-        writeFile(remembered, "Paghe Scomparse\r\n");
-        auto w = start();
-        QVERIFY(w);
-        auto* combo = child<QComboBox>(*w, "comboPaghe");
-        QCOMPARE(combo->currentIndex(), combo->count() - 1);
+        // A name the catalogue no longer has, or no file at all, leaves no program
+        // chosen: "Converte" then asks for one instead of writing some program's file.
+        for (bool file : {true, false}) {
+            if (file)
+                writeFile(remembered, "Paghe Scomparse\r\n");
+            else
+                std::filesystem::remove(remembered);
+            auto w = start();
+            QVERIFY(w);
+            QCOMPARE(child<QComboBox>(*w, "comboPaghe")->currentIndex(), -1);
+        }
     }
 
     void exitMenuClosesAndSaves() {
