@@ -36,6 +36,8 @@ QWidget* buildCodesTab(QWidget* parent);
 class CodeEditor : public QObject {
     Q_OBJECT
 public:
+    /// Opens the characteristics window (the menu entry, or a double-click on its label).
+    void openCharacteristics();
     explicit CodeEditor(MainWindow* window);
     ~CodeEditor() override;
 
@@ -70,7 +72,6 @@ private:
     void newLayout();
     void deleteLayout();
     void unlock();
-    void openCharacteristics();
     void alignFromBase();
     void exportTxt();
     void importTxt();

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -133,6 +134,20 @@ void MainWindow::buildMenus() {
     auto* clearCodes = named(file->addAction(QStringLiteral("Azzera TUTTI i Codici")), "AzzeraMnu");
     // Clearing the codes belongs to the code editor, which attaches to this item.
     clearCodes->setEnabled(false);
+    auto* characteristics = named(
+        file->addAction(QStringLiteral("Caratteristiche dei dipendenti...")), "mnuCaratteristiche");
+    connect(characteristics, &QAction::triggered, this, [this] {
+        if (auto* editor = findChild<CodeEditor*>())
+            editor->openCharacteristics();
+    });
+    // The console runs whatever SQL is typed on the office's data: it opens only
+    // once "Utility" has been unlocked with its password.
+    sqlConsoleAction_ = named(file->addAction(QStringLiteral("Console SQL")), "mnuConsoleSql");
+    sqlConsoleAction_->setEnabled(false);
+    connect(sqlConsoleAction_, &QAction::triggered, this, [this] {
+        sqlConsole_->show();
+        txtSql_->setFocus();
+    });
     auto* exit = named(file->addAction(QStringLiteral("Uscita")), "mnuexit");
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -342,6 +357,13 @@ QGroupBox* MainWindow::buildSqlConsole() {
     auto* text7 = named(new QLineEdit, "Text7");
     auto* run = named(new QPushButton(QStringLiteral("Esegui")), "Command1");
     auto* code1On3 = named(new QPushButton(QStringLiteral("Codice 1 su 3")), "Command2");
+    auto* closeConsole = named(new QPushButton(QStringLiteral("Chiudi")), "cmdChiudiSql");
+    connect(closeConsole, &QPushButton::clicked, sqlConsole_, &QWidget::hide);
+    sqlResult_ = named(new QTableWidget, "tblSql");
+    sqlResult_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sqlResult_->setMinimumHeight(100);
+    txtSql_->installEventFilter(this);
+    sqlResult_->installEventFilter(this);
     connect(run, &QPushButton::clicked, this, &MainWindow::runSql);
     connect(code1On3, &QPushButton::clicked, this,
             [this] { txtSql_->setPlainText(fromUtf8(kCode1On3)); });
@@ -350,9 +372,13 @@ QGroupBox* MainWindow::buildSqlConsole() {
     buttons->addWidget(run);
     buttons->addWidget(code1On3);
     buttons->addWidget(text7);
-    auto* row = new QHBoxLayout(sqlConsole_);
-    row->addWidget(txtSql_, 1);
-    row->addLayout(buttons);
+    buttons->addWidget(closeConsole);
+    auto* editing = new QHBoxLayout;
+    editing->addWidget(txtSql_, 1);
+    editing->addLayout(buttons);
+    auto* row = new QVBoxLayout(sqlConsole_);
+    row->addLayout(editing);
+    row->addWidget(sqlResult_, 1);
     sqlConsole_->hide();
     return sqlConsole_;
 }
@@ -731,6 +757,7 @@ void MainWindow::unlockWithPassword() {
     for (const char* frame : {"fraTracciato", "fraPulsanti"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(frame)))
             w->show();
+    sqlConsoleAction_->setEnabled(true);
 }
 
 void MainWindow::runSql() {
@@ -742,10 +769,34 @@ void MainWindow::runSql() {
                           engine::MessageIcon::Critical, engine::MessageButtons::Ok);
         return;
     }
-    // Running what the operator typed is the console's whole purpose; success is
-    // not reported, a failure shows the database's own words.
+    // Running what the operator typed is the console's whole purpose; a query
+    // shows its rows in the table, other statements run as typed, and a failure
+    // shows the database's own words.
+    constexpr int kRowsShown = 1000;
     try {
-        session_->database->execute(statement);
+        sqlResult_->clear();
+        sqlResult_->setRowCount(0);
+        sqlResult_->setColumnCount(0);
+        db::Statement query = session_->database->prepare(statement);
+        if (query.columnCount() == 0) {
+            session_->database->execute(statement);
+            return;
+        }
+        QStringList headers;
+        for (int c = 0; c < query.columnCount(); ++c)
+            headers << fromUtf8(query.columnName(c));
+        sqlResult_->setColumnCount(query.columnCount());
+        sqlResult_->setHorizontalHeaderLabels(headers);
+        int rows = 0;
+        while (rows < kRowsShown && query.step()) {
+            sqlResult_->insertRow(rows);
+            for (int c = 0; c < query.columnCount(); ++c)
+                sqlResult_->setItem(rows, c,
+                                    new QTableWidgetItem(query.isNull(c)
+                                                             ? QStringLiteral("NULL")
+                                                             : fromUtf8(query.text(c))));
+            ++rows;
+        }
     } catch (const std::exception& e) {
         port_.showMessage(e.what(), "Attenzione", engine::MessageIcon::Critical,
                           engine::MessageButtons::Ok);
@@ -778,6 +829,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 }
             return true;
         }
+    }
+    if ((watched == txtSql_ || watched == sqlResult_) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        sqlConsole_->hide();
+        return true;
     }
     if (watched == label6_ && event->type() == QEvent::MouseButtonDblClick) {
         sqlConsole_->show();

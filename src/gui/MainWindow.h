@@ -21,6 +21,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTableWidget;
+class QAction;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -108,6 +110,8 @@ private:
     QComboBox* comboPaghe_ = nullptr;
     QString typed_;              // what was typed into comboPaghe_ to look a program up
     bool closeAfterRun_ = false; // the operator closed the window during a run
+    QAction* sqlConsoleAction_ = nullptr;
+    QTableWidget* sqlResult_ = nullptr;
     QElapsedTimer typedAt_;
     QLineEdit* codCliPaghe_ = nullptr;
     QLineEdit* filiale_ = nullptr;

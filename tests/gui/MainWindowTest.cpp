@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -918,6 +919,37 @@ private slots:
                                "WHERE IDTracciato = 2")
                      .value_or(""),
                  std::string("G6"));
+
+        // A query shows its rows in a table.
+        sql->setPlainText(QStringLiteral("SELECT IDTracciato, CodicePaghe3 FROM "
+                                         "MATRICE_TRACCIATO_VARIABILE ORDER BY IDTracciato"));
+        QTest::mouseClick(child(*w, "Command1"), Qt::LeftButton);
+        auto* table = child<QTableWidget>(*w, "tblSql");
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("CodicePaghe3"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("G6"));
+        // Escape closes the console.
+        QTest::keyClick(sql, Qt::Key_Escape);
+        QVERIFY(child(*w, "Frame5")->isHidden());
+    }
+
+    // The console has a menu entry, open once "Utility" is unlocked; the
+    // characteristics window has one of its own.
+    void consoleAndCharacteristicsHaveMenuEntries() {
+        auto w = start();
+        QVERIFY(w);
+        auto* console = child<QAction>(*w, "mnuConsoleSql");
+        QVERIFY(!console->isEnabled());
+        w->port().setNextText(QStringLiteral("girasole"));
+        child<QAction>(*w, "mnuUtility")->trigger();
+        QVERIFY(console->isEnabled());
+        console->trigger();
+        QVERIFY(!child(*w, "Frame5")->isHidden());
+        QTest::mouseClick(child(*w, "cmdChiudiSql"), Qt::LeftButton);
+        QVERIFY(child(*w, "Frame5")->isHidden());
+        child<QAction>(*w, "mnuCaratteristiche")->trigger();
+        auto* characteristics = w->findChild<QWidget*>(QStringLiteral("frmConfigurazione"));
+        QTRY_VERIFY(characteristics && characteristics->isVisible());
     }
 };
 
