@@ -154,9 +154,15 @@ private:
             std::optional<T> value;
         };
         auto answer = std::make_shared<Answer>();
+        // A run cancelled asks nothing more: not now, nor when the question, already
+        // on its way to the window, would come after "Conversione annullata".
+        if (cancelled_)
+            throw engine::ConversionCancelled{};
         QMetaObject::invokeMethod(
             context_,
             [this, answer, question] {
+                if (cancelled_)
+                    return;
                 T value = question();
                 {
                     std::lock_guard lock(mutex_);

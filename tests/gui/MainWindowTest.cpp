@@ -496,9 +496,12 @@ private slots:
         for (const auto& entry : std::filesystem::directory_iterator(demo_.home / "export"))
             QVERIFY2(!entry.path().filename().string().starts_with(".TRRIPA.D"),
                      "a temporary file stayed behind");
-        // The operator knows: nothing to report, at most the check's question.
+        // The operator knows: nothing to report, at most the check's question, and
+        // none once the run was cancelled before it.
         for (const auto& m : w->port().messages())
             QCOMPARE(m.title, QStringLiteral("Verifica"));
+        if (when != QLatin1String("writer"))
+            QVERIFY(w->port().messages().empty());
         QVERIFY(child(*w, "cdmConverte")->isEnabled());
 
         // The next conversion rebuilds the work table and writes the file.

@@ -193,6 +193,8 @@ private:
         std::map<EmployeeField, std::vector<std::string>> empty;
         auto known = ctx_.db().prepare("SELECT 1 FROM ANAG_PRESENZE WHERE ID_PERSONA = ?");
         for (const auto& d : *employees_) {
+            // A refresh point: "Annulla" is heard while the check reads.
+            ctx_.ui.processEvents();
             known.reset();
             known.bindInteger(1, d.IDPersona);
             if (d.IDPersona == 0 || !known.step())
@@ -243,6 +245,7 @@ private:
         };
         const shell::WorkRows& rows = shell::workRows(ctx_.db());
         for (auto person : rows.personsInKeyOrder()) {
+            ctx_.ui.processEvents();
             closeEmployee();
             employee.emplace(rows.personId(person), std::string(rows.personBadge(person)));
             for (auto r : rows.rowsOf(person)) {
