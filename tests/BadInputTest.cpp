@@ -15,9 +15,12 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <variant>
 
 using namespace quilvarte;
 using test::ConversionFixture;
@@ -635,4 +638,34 @@ TEST(ReadOnlyDatabase, StopsTheConversionAndSaysWhoMustWrite) {
         << said;
     EXPECT_NE(said.find("non si può scrivere con questo utente"), std::string::npos) << said;
     EXPECT_EQ(i.f.output(kOutput), previous);
+}
+
+// A conversion started while another holds the installation says that it waits,
+// and goes on as soon as the other ends.
+TEST(InstallationLock, AWaitingConversionSaysSoAndGoesOn) {
+    Installation i;
+    const auto input = i.input(goodBytes());
+    auto start = shell::runStartup(i.f.home(), "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd) << start.endMessage;
+    std::optional<std::variant<shell::InstallationLock, shell::InstallationLock::Refusal>> held;
+    held.emplace(shell::InstallationLock::acquire((i.f.home() / "db").string(), "altra",
+                                                  std::chrono::milliseconds(0)));
+    ASSERT_TRUE(std::holds_alternative<shell::InstallationLock>(*held));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        held.reset();
+    });
+    test::RecordingInterface ui;
+    ui.nextFiles = {input.string()};
+    engine::ConversionRequest request;
+    request.program = kProgram;
+    request.installationWait = std::chrono::seconds(10);
+    auto outcome = engine::Converte(*start.session, ui, request);
+    release.join();
+    EXPECT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+    EXPECT_NE(std::find(ui.labelsSet.begin(), ui.labelsSet.end(),
+                        std::pair{engine::Label::labelMsg,
+                                  std::string("In attesa che finisca l'altra conversione "
+                                              "sull'installazione...")}),
+              ui.labelsSet.end());
 }

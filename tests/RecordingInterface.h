@@ -38,6 +38,7 @@ public:
     }
     void setLabel(engine::Label label, std::string_view text) override {
         labels[label] = std::string(text);
+        labelsSet.emplace_back(label, std::string(text));
     }
     void setLabelVisible(engine::Label label, bool visible) override {
         visibility[label] = visible;
@@ -54,6 +55,7 @@ public:
     std::vector<engine::FileRequest> fileRequests;
     std::vector<Message> messages;
     std::map<engine::Label, std::string> labels;
+    std::vector<std::pair<engine::Label, std::string>> labelsSet; // every text, in order
     std::map<engine::Label, bool> visibility;
     std::vector<std::string> outputs;
     std::vector<std::string> warnings;           // rejected input lines

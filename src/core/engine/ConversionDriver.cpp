@@ -7,6 +7,9 @@
 #include "text/TextFile.h"
 #include "text/Utf8.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace quilvarte::engine {
 namespace {
 
@@ -117,8 +120,26 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
         return refuse("Il database presenze non è aperto: la conversione non può partire.",
                       "Attenzione");
     // Held to the end of the conversion: the work table is the installation's, not ours.
+    // While another run holds it, the operator is told so and may still cancel.
     auto lock = shell::InstallationLock::acquire(session.folders.databases, session.home.string(),
-                                                 request.installationWait);
+                                                 std::chrono::milliseconds(0));
+    if (std::holds_alternative<shell::InstallationLock::Refusal>(lock) &&
+        request.installationWait.count() > 0) {
+        ui.setLabel(Label::labelMsg, "In attesa che finisca l'altra conversione "
+                                     "sull'installazione...");
+        ui.setLabelVisible(Label::labelMsg, true);
+        const auto until = std::chrono::steady_clock::now() + request.installationWait;
+        do {
+            ui.processEvents();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            lock = shell::InstallationLock::acquire(
+                session.folders.databases, session.home.string(),
+                std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(200)));
+        } while (std::holds_alternative<shell::InstallationLock::Refusal>(lock) &&
+                 std::chrono::steady_clock::now() < until);
+        ui.setLabel(Label::labelMsg, "");
+    }
     if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock))
         return refuse(refusal->reason, "Attenzione");
     if (session.conversionBlocked)
