@@ -256,7 +256,9 @@ TEST(AttendanceArchive, AMissingTableOrFieldIsNamedAndDbSyncFails) {
     EXPECT_EQ(r.exitCode, cli::kExitFailure);
     EXPECT_NE(r.err.find("manca la tabella INFO, la tabella LISTA_VARIABILI"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("manca la tabella INFO"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("il file è danneggiato o incompleto, oppure non è l'archivio di Zelto"),
+              std::string::npos)
+        << r.err;
     EXPECT_FALSE(std::filesystem::exists(inst.companion()));
     // Nothing half-built is left beside the archive either (the installation's
     // lock file stays: every run holds it).
@@ -264,6 +266,13 @@ TEST(AttendanceArchive, AMissingTableOrFieldIsNamedAndDbSyncFails) {
         if (e.path().filename() != shell::kInstallationLockFile) {
             EXPECT_EQ(e.path().filename(), "ZELTO.MDB");
         }
+
+    // The demo archive cut short, as an interrupted copy leaves it: named as such.
+    inst.replaceArchiveBytes(test::readFile(kAccessData / "zelto-demo.mdb").substr(0, 200 * 1024));
+    r = inst.cli({"db", "sync", "--home", inst.home().string()});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("il file è danneggiato o incompleto"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(inst.companion()));
 
     // The demo archive with one column renamed in its table definition (names
     // are stored there in UTF-16): "PartTime" becomes "PartTima".

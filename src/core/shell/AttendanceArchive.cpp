@@ -10,6 +10,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -168,6 +169,14 @@ void checkExpectedTables(const db::AccessFile& access) {
     std::string text = "Nel database Access " + access.path().string() + " manca ";
     for (std::size_t i = 0; i < missing.size(); ++i)
         text += (i ? ", " : "") + missing[i];
+    // Not one table of the archive: a file cut short or damaged reads like this,
+    // as does another program's Access file.
+    const bool noneFound =
+        std::none_of(attendanceProductTables().begin(), attendanceProductTables().end(),
+                     [&](const std::string& table) { return access.findTable(table).has_value(); });
+    if (noneFound)
+        text += " (non c'è nessuna tabella dell'archivio presenze: il file è danneggiato o "
+                "incompleto, oppure non è l'archivio di Zelto; ripristinarlo da una copia)";
     throw db::DatabaseError(text + ": l'archivio non è stato copiato.");
 }
 
