@@ -607,6 +607,24 @@ TEST(ConversionPipeline, ProgressGoesFromTheFileToTheEmployees) {
     }
     EXPECT_EQ(lastImport, size); // the whole file read
     EXPECT_EQ(employees, (std::vector<std::int64_t>{1, 2, 3, 4}));
+
+    // With the check before the writer, the check has its own count and the
+    // writer's starts again from none: the bar never stands full while the
+    // question is asked and the file is written.
+    StoppingInterface checked(engine::Stage::Writer, 1000);
+    checked.nextFiles = {demo.dailyResults.string()};
+    request.preflight = engine::Preflight::Warn;
+    ASSERT_EQ(engine::Converte(*start.session, checked, request).status,
+              engine::ConversionStatus::Completed);
+    std::vector<std::int64_t> check, writer;
+    for (const auto& r : checked.reports) {
+        if (r.stage == engine::Stage::Check)
+            check.push_back(r.done);
+        else if (r.stage == engine::Stage::Writer)
+            writer.push_back(r.done);
+    }
+    EXPECT_EQ(check, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(writer, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(ConversionPipeline, AStoppedConversionKeepsThePreviousFile) {

@@ -252,7 +252,9 @@ void WindowInterface::progress(engine::Stage stage, std::int64_t done, std::int6
     } else {
         progress_->setRange(0, static_cast<int>(std::max<std::int64_t>(total, 1)));
         progress_->setValue(static_cast<int>(done));
-        progress_->setFormat(QStringLiteral("Dipendente %v di %m"));
+        progress_->setFormat(stage == engine::Stage::Check
+                                 ? QStringLiteral("Verifica: dipendente %v di %m")
+                                 : QStringLiteral("Dipendente %v di %m"));
     }
 }
 

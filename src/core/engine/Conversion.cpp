@@ -147,8 +147,16 @@ void ConversionContext::employeeProgress(std::int64_t personId) {
                       .value_or(0);
     // A legend looked up after the employees may count one more: the bar stops full.
     employeesDone_ = std::min(employeesDone_ + 1, *employeesTotal_);
-    ui.progress(Stage::Writer, employeesDone_, *employeesTotal_);
+    ui.progress(progressStage_, employeesDone_, *employeesTotal_);
     ui.processEvents();
+}
+
+void ConversionContext::startEmployeeProgress(Stage stage) {
+    progressStage_ = stage;
+    lastPerson_.reset();
+    employeesDone_ = 0;
+    if (employeesTotal_)
+        ui.progress(stage, 0, *employeesTotal_);
 }
 
 CurrentCodes ConversionContext::LeggiCodiciVariabile(int variable, std::int64_t personId) {

@@ -116,6 +116,10 @@ struct ConversionContext {
     void tellUnlistedWarnings(WarningKind kind);
     static constexpr std::int64_t kWarningsListed = 100;
 
+    /// The employees walked from now on count for `stage`, from the first: the
+    /// check before the writer has a bar of its own, and the writer's starts empty.
+    void startEmployeeProgress(Stage stage);
+
     /// After a work-table writer prints a record: count it, show it, let the window breathe.
     void countRecord();
 
@@ -123,6 +127,7 @@ private:
     std::vector<std::unique_ptr<OutputFile>> outputs_;
     void employeeProgress(std::int64_t personId);
     void resetWriterProgress();
+    Stage progressStage_ = Stage::Writer;
 
     std::vector<std::string> committedOutputs_;
     std::int64_t warnings_[2] = {0, 0}; // given this run, rejected lines and conversion

@@ -52,11 +52,14 @@ void tellNoWriter(ConversionContext& ctx) {
 // The findings of the import, before the writer runs: told, or asked about.
 void preflight(ConversionContext& ctx, const ImportSummary& import) {
     std::vector<Finding> findings;
+    ctx.startEmployeeProgress(Stage::Check);
     {
         db::Transaction tx(ctx.db());
         findings = findingsOfImport(ctx, import);
         tx.commit();
     }
+    // The bar follows the writer from its first employee, not the check's last.
+    ctx.startEmployeeProgress(Stage::Writer);
     if (findings.empty())
         return;
     if (ctx.preflight == Preflight::Warn) {

@@ -31,6 +31,7 @@ enum class WarningKind { RejectedLine, Conversion };
 enum class Stage {
     Import, // reading the results file: bytes read of the file's size
     Writer, // writing the payroll file: employees done of the total
+    Check,  // the check before the writer: employees judged of the total
 };
 
 /// Thrown from processEvents() when the operator stops the conversion. It is no
