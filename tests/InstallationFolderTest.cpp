@@ -53,7 +53,8 @@ TEST(InstallationFolder, NoFolderIsSaidWithTheReason) {
     chosen = shell::windowInstallationFolder(bin, std::nullopt, (dir / "occupato").string(), "");
     EXPECT_TRUE(chosen.folder.empty());
     EXPECT_NE(chosen.problem.find("Impossibile creare la cartella dell'installazione " +
-                                  (dir / "occupato" / "quilvarte").string()),
+                                  (dir / "occupato" / "quilvarte").string() +
+                                  ": al suo posto c'è un file. Chiedere a chi amministra"),
               std::string::npos)
         << chosen.problem;
 }

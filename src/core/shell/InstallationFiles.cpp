@@ -12,7 +12,12 @@ std::optional<std::string> installationFilesProblem(const std::filesystem::path&
     std::error_code ec;
     if (!std::filesystem::exists(settings, ec))
         return "Manca il file " + settings.string() +
-               ": senza le cartelle dell'installazione Quilvarte non può partire.";
+               ": senza le cartelle dell'installazione Quilvarte non può partire. Copiare in " +
+               home.string() +
+               " i file dell'installazione dell'ufficio (Configurazione.ini, CodAzienda.txt), "
+               "oppure, per provare, crearvi un'installazione dimostrativa con: quilvarte-cli "
+               "init-demo " +
+               home.string();
     if (!std::filesystem::is_regular_file(settings, ec) || !std::ifstream(settings))
         return "Impossibile leggere il file " + settings.string() + ".";
     if (!std::filesystem::exists(database, ec))

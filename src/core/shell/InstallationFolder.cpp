@@ -17,6 +17,23 @@ bool installedSystemWide(const std::filesystem::path& folder) {
     return folder.filename() == "bin" || ::access(folder.c_str(), W_OK) != 0;
 }
 
+namespace {
+
+// The system's reason in the window's language, for the reasons an office meets.
+std::string italianReason(const std::error_code& ec) {
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return "permesso negato";
+    if (ec == std::errc::read_only_file_system)
+        return "il disco è in sola lettura";
+    if (ec == std::errc::no_space_on_device)
+        return "il disco è pieno";
+    if (ec == std::errc::not_a_directory || ec == std::errc::file_exists)
+        return "al suo posto c'è un file";
+    return ec.message();
+}
+
+} // namespace
+
 InstallationFolder windowInstallationFolder(const std::filesystem::path& executableFolder,
                                             const std::optional<std::filesystem::path>& home,
                                             std::string_view xdgDataHome,
@@ -36,8 +53,9 @@ InstallationFolder windowInstallationFolder(const std::filesystem::path& executa
     if (ec || !std::filesystem::is_directory(folder))
         return {{},
                 "Impossibile creare la cartella dell'installazione " + folder.string() + ": " +
-                    (ec ? ec.message() : std::string("non è una cartella")) +
-                    ". Avviare con --home CARTELLA."};
+                    (ec ? italianReason(ec) : std::string("al suo posto c'è un file")) +
+                    ". Chiedere a chi amministra il computer di renderla scrivibile per questo "
+                    "utente, oppure avviare da un terminale con: quilvarte80 --home CARTELLA."};
     return {folder, {}};
 }
 
