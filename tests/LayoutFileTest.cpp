@@ -799,3 +799,80 @@ TEST(LayoutFile, TheCheckSaysWhatTheLayoutLeavesOut) {
                         "Differenza (16): risultati negativi: 1 riga, 1 dipendente, scritti senza "
                         "segno: da controllare\n");
 }
+
+namespace {
+
+// `line` padded with blanks to a record of `length` characters, and CR LF.
+std::string record(const std::string& line, std::size_t length) {
+    return line + std::string(length - line.size(), ' ') + "\r\n";
+}
+
+class TypedRecordsInstallation : public ConversionFixture {
+public:
+    TypedRecordsInstallation() {
+        setCompany({"100145", "01", false, "01234567890", "SPE", "TCK"});
+        addVariable(52, "Ordinarie");
+        addVariable(53, "Straordinario", "S0");
+        addVariable(54, "Straordinario notturno", "S0");
+        addVariable(60, "Ferie", "FE");
+        addVariable(61, "Malattia", "MA");
+        addVariable(95, "Mensa");
+        addAttendancePerson(1, "3", "A");
+        addAttendancePerson(2, "17", "A");
+        addAttendancePerson(3, "8", "A");
+    }
+    std::filesystem::path results() {
+        auto benedetti = [](int v, const std::string& date, const std::string& result) {
+            ResultLine l = row(1, "BENEDETTI NICOLA", v, date, result);
+            l.reparto = "CC01 MILANO";
+            return l;
+        };
+        return writeResults(
+            "RIS_G.TXT",
+            {
+                benedetti(52, "20240415", "008:00"), // ordinary hours: in no kind
+                benedetti(53, "20240415", "001:00"),
+                benedetti(53, "20240416", "001:00"),
+                benedetti(54, "20240416", "000:30"), // the same item S0 on the same day
+                benedetti(95, "20240416", "001:00"), // no first code
+                benedetti(60, "20240422", "008:00"),
+                benedetti(60, "20240423", "008:00"),
+                benedetti(60, "20240425", "004:00"), // the 24th breaks the period
+                benedetti(61, "20240426", "008:00"),
+                row(3, "ROSSI MARIO", 52, "20240402", "008:00"), // nothing to write
+                row(2, "ZANCHI LUCA", 53, "20240402", "002:15"),
+            });
+    }
+};
+
+} // namespace
+
+// Typed records: a file header, a record per employee before the employee's
+// records, a record per day and item summing the rows of the item, a record per
+// absence period; one sequence over them all.
+TEST(LayoutFile, TypedRecordsWithASequenceOverTheWholeFile) {
+    TypedRecordsInstallation f;
+    installLayout(f, kOpenProgram, testLayout("typed-records.toml"));
+    auto run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...MESE.TXT\n");
+    EXPECT_EQ(f.output("MESE.TXT"),
+              record("00 000000 DATI MESE       202404 PAGHE STUDIO 5  QUILVARTE      ", 87) +
+                  record("10 000001 100145  000003 BENEDETTI NICOLA", 76) +
+                  record("14 000002 15 S0   001,00" + std::string(10, ' ') + "CC01 MILANO ", 47) +
+                  // 1 h of variable 53 and 30 min of variable 54, both S0
+                  record("14 000003 16 S0   001,50" + std::string(10, ' ') + "CC01 MILANO ", 47) +
+                  // from at 16-23, to at 24-32, hours at 34-39
+                  record("12 000004 FE   2024042220240423  016,00", 96) +
+                  record("12 000005 FE   2024042520240425  004,00", 96) +
+                  record("12 000006 MA   2024042620240426  008,00", 96) +
+                  // Rossi has only ordinary hours: no record at all
+                  record("10 000007 100145  000017 ZANCHI LUCA", 76) +
+                  record("14 000008 02 S0   002,25" + std::string(10, ' ') + "Produzione  ", 47));
+
+    // The check says what the kinds leave out.
+    auto check = f.check(kOpenProgram, f.results());
+    EXPECT_EQ(check.exitCode, 3) << check.err;
+    EXPECT_EQ(check.out, "Mensa (95): 1 riga, 1 dipendente, non trasferite\n"
+                         "Ordinarie (52): 2 righe, 2 dipendenti, non trasferite\n");
+}

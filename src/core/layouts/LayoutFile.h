@@ -45,9 +45,26 @@ enum class FileFormat { Text, Xlsx };
 
 /// What one record is written for.
 enum class Loop {
-    Rows,   // each work-table row of each employee, in import order
-    Days,   // each employee, days 1 to the last of the month, the rows of each day
-    Totals, // each employee and variable, with the month's total of the variable
+    Rows,      // each work-table row of each employee, in import order
+    Days,      // each employee, days 1 to the last of the month, the rows of each day
+    Totals,    // each employee and variable, with the month's total of the variable
+    Employees, // one record per employee, with a cell per day or per item (a pivot)
+};
+
+/// Which rows one record of a kind stands for. A merged record sums its rows'
+/// results and takes the place of its first row.
+enum class Group {
+    Row,    // each row its own record
+    Day,    // the rows of one day with the same item
+    Period, // the rows of consecutive days with the same item: first and last day
+    Month,  // the rows of the month with the same item
+};
+
+/// What a field is repeated over, in a record of the employees loop and its header.
+enum class Each {
+    None,
+    Day,  // a cell per day of the month
+    Code, // a cell per payroll code in use in the file, in code order
 };
 
 /// Where a field's value comes from.
@@ -66,6 +83,7 @@ enum class Source {
     RecordNumber,   // the number of this record in the file, from 1
     RecordCount,    // the records written, for a trailer
     Occurrences,    // rows of the variable in the month (totals loop)
+    Sequence,       // the line's number in the file, the first line being `start`
 };
 
 /// How a result is rewritten before it is formatted.
@@ -84,7 +102,7 @@ enum class Cut { Default, Left, Right };
 
 /// A day of the converted month: the record's own day, the first, the last, or a number.
 struct DaySpec {
-    enum Kind { Record, First, Last, Number } kind = Record;
+    enum Kind { Record, To, First, Last, Number } kind = Record; // To: a period's last day
     int number = 0;
 };
 
@@ -100,6 +118,8 @@ struct FieldValue {
     std::size_t intDigits = 0, decDigits = 0;
     std::string decimalSeparator;
     std::optional<bool> centesimal; // nothing: the window's "In centesimi"
+    std::string thousandsSeparator; // put between groups of three whole digits
+    int start = 1;                  // Sequence: the number of the file's first line
 };
 
 struct FieldFormat {
@@ -137,10 +157,15 @@ struct Field {
     std::string name;  // the caption of its column with [sheet] header = true
     std::vector<Alternative> alternatives;
     Cell cell; // workbooks only
+    Each each = Each::None;
+    std::vector<std::pair<int, int>> eachVariables; // the rows a cell sums; empty: every row
 };
 
 struct Record {
     std::vector<Field> fields;
+    std::optional<std::size_t> length;          // padded with blanks to this many characters
+    std::vector<std::pair<int, int>> variables; // a kind: the variables it is written for
+    Group group = Group::Row;
 };
 
 /// The output file as the layout names it; what it leaves out comes from the
@@ -165,11 +190,18 @@ struct Layout {
     std::string source; // the layout file, as messages name it
     FileSpec file;
     Loop loop = Loop::Days;
-    std::vector<int> firstVariables;      // days loop: these variables' rows first
-    std::optional<std::size_t> skipEmpty; // a code member: rows without it are not written
-    std::optional<Record> header, trailer;
+    std::vector<int> firstVariables;       // days loop: these variables' rows first
+    std::optional<std::size_t> skipEmpty;  // a code member: rows without it are not written
+    std::vector<Record> headers, trailers; // lines before the first employee, after the last
+    std::vector<Record> employeeHeaders, employeeTrailers; // around each employee's records
     Record record;
-    Sheet sheet; // workbooks only
+    std::vector<Record> kinds; // [[kind]]: records chosen by the variable, instead of [record]
+    Sheet sheet;               // workbooks only
+
+    /// The records written for rows: the kinds, or the one [record].
+    std::vector<const Record*> bodies() const;
+    /// The record written for a row of `variable`; nothing when no kind takes it.
+    const Record* recordFor(int variable) const;
 };
 
 /// Reads and checks a layout file. Throws LayoutError.
