@@ -414,7 +414,76 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
         {"[[record.field]]\nsource = \"code3\"\nwidth = 6\nprefix = \"\\n\"\n",
          "record.field[1].prefix: contiene un carattere di controllo"},
         {"[file]\nseparator = \"\\r\\n\"\n[[record.field]]\nvalue = \"X\"\n",
-         "file.separator: un separatore non va a capo"},
+         "file.separator: un separatore non va a capo"}, // Records at every level, kinds, groups
+                                                         // and lengths.
+        {"header = 3\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 1, header: si scrive come tabella [header] o come righe [[header]]"},
+        {"[[record.field]]\nvalue = \"X\"\n[[kind]]\nvariables = [52]\n[[kind.field]]\n"
+         "value = \"X\"\n",
+         "kind: [record] e [[kind]] si escludono"},
+        {"[[kind]]\n[[kind.field]]\nvalue = \"X\"\n",
+         "kind[1].variables: un tipo di record dice per quali variabili"},
+        {"[[kind]]\nvariables = [[50, 60]]\n[[kind.field]]\nvalue = \"X\"\n"
+         "[[kind]]\nvariables = [52]\n[[kind.field]]\nvalue = \"Y\"\n",
+         "riga 6, kind[2].variables: una variabile è già di kind[1]"},
+        {"[[kind]]\nvariables = [1000]\n[[kind.field]]\nvalue = \"X\"\n",
+         "riga 2, kind[1].variables: ogni voce è una variabile da 0 a 999"},
+        {"[loop]\nover = \"totals\"\n[[kind]]\nvariables = [52]\n[[kind.field]]\nvalue = \"X\"\n",
+         "kind: i tipi di record valgono con over = \"rows\" o \"days\""},
+        {"[record]\ngroup = \"week\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, record.group: valore \"week\" non ammesso"},
+        {"[loop]\nover = \"totals\"\n[record]\ngroup = \"day\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.group: vale solo con over = \"rows\" o \"days\""},
+        {"[[record.field]]\nvalue = \"X\"\n[header]\nlength = 2\n[[header.field]]\n"
+         "value = \"ABC\"\n",
+         "riga 4, header.length: i campi fanno 3 caratteri, più di length (2)"},
+        {"[record]\nlength = 5000\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, record.length: deve essere tra 1 e 4096"},
+        {"[file]\nseparator = \";\"\n[record]\nlength = 5\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.length: vale solo per un record a campi fissi"},
+        {"[[record.field]]\nvalue = \"X\"\n[[employee_header.field]]\nsource = \"result\"\n"
+         "width = 6\n",
+         "riga 4, employee_header.field[1].source: un risultato non esiste in questo record"},
+        {"[[record.field]]\nvalue = \"X\"\n[[header.field]]\nsource = \"date\"\nformat = \"GG\"\n"
+         "day = \"to\"\n",
+         "riga 6, header.field[1].day: qui il record non ha un giorno suo"},
+        {"[file]\nformat = \"xlsx\"\nname = \"a.xlsx\"\n[sheet]\nname = \"S\"\n"
+         "[[employee_header.field]]\nvalue = \"X\"\n[[record.field]]\nvalue = \"X\"\n",
+         "employee_header: una cartella Excel ha solo le righe dei record"},
+        {"[[record.field]]\nsource = \"date\"\nformat = \"MESE\"\n",
+         "riga 1, record.field[1].width: in un record a campi fissi ogni campo ha una larghezza"},
+        // Sequences and separators of thousands.
+        {"[[record.field]]\nsource = \"sequence\"\nstart = 2\nwidth = 6\n",
+         "riga 3, record.field[1].start: deve essere tra 0 e 1"},
+        {"[[record.field]]\nsource = \"record_number\"\nstart = 0\nwidth = 6\n",
+         "riga 3, record.field[1].start: start non vale per una sorgente diversa da sequence"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"DaOreAOre\"\ndecimal_separator = "
+         "\",\"\nthousands_separator = \",\"\nwidth = 9\n",
+         "riga 5, record.field[1].thousands_separator: un carattere, non una cifra"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "thousands_separator = \"..\"\nwidth = 9\n",
+         "record.field[1].thousands_separator: un carattere"},
+        {"[[record.field]]\nsource = \"result\"\nthousands_separator = \".\"\nwidth = 9\n",
+         "riga 3, record.field[1].thousands_separator: thousands_separator non vale"},
+        // Cells repeated over days and codes.
+        {"[file]\nseparator = \";\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n",
+         "riga 4, record.field[1].each: vale solo nel record e nell'intestazione di over = "
+         "\"employees\""},
+        {"[loop]\nover = \"employees\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n"
+         "width = 6\n",
+         "record.field[1].each: vale solo in un file delimitato"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "each = \"code\"\nsource = \"result\"\n",
+         "riga 6, record.field[1].each: each = \"code\" vuole il codice delle voci"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\nskip_when_empty = \"code1\"\n"
+         "[[record.field]]\neach = \"code\"\nsource = \"code3\"\n",
+         "record.field[1].source: una cella per codice scrive il codice delle voci, \"code1\""},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "each_variables = [52]\nsource = \"employee.Nominativo\"\n",
+         "riga 6, record.field[1].each_variables: vale solo con each"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "source = \"row.Reparto\"\n",
+         "record.field[1].source: una riga non esiste in questo record"},
     };
     for (const auto& c : cases) {
         ConversionFixture f;
@@ -683,6 +752,13 @@ TEST(LayoutFile, ValuesKeepEveryDigitOrStopTheRun) {
          false,
          "",
          "il valore \"BPBN\" non sta nei 3 caratteri del campo"},
+        {"a month's name never cut",
+         "days",
+         "source = \"date\"\nformat = \"MESE\"\nwidth = 4",
+         {{52, "008:00"}},
+         false,
+         "",
+         "il valore \"APRILE\" non sta nei 4 caratteri del campo (il nome di un mese"},
         {"a code cut where the layout says so",
          "days",
          "source = \"code3\"\nwidth = 3\ncut = \"right\"",
@@ -875,4 +951,158 @@ TEST(LayoutFile, TypedRecordsWithASequenceOverTheWholeFile) {
     EXPECT_EQ(check.exitCode, 3) << check.err;
     EXPECT_EQ(check.out, "Mensa (95): 1 riga, 1 dipendente, non trasferite\n"
                          "Ordinarie (52): 2 righe, 2 dipendenti, non trasferite\n");
+}
+
+// A pivot: one line per employee with a cell per day of the month and a cell
+// per payroll code in use in the file, under a header naming days and codes.
+TEST(LayoutFile, AMonthSheetWithACellPerDayAndPerCode) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001", "", "DaOreAOre", "DaOreAOre");
+    f.addVariable(53, "Straordinario", "0001", "", "DaOreAOre", "DaOreAOre");
+    f.addVariable(110, "Chilometri", "0780", "", "DaGiorniAGiorni", "DaGiorniAGiorni");
+    f.addVariable(95, "Mensa");
+    for (int id : {1, 2, 3})
+        f.addAttendancePerson(id, std::to_string(id), "A");
+    auto line = [](int id, const std::string& name, const std::string& cf, int v,
+                   const std::string& date, const std::string& result) {
+        ResultLine l = row(id, name, v, date, result);
+        l.codiceFiscale = cf;
+        return l;
+    };
+    const std::string rossi = "RSSMRA80A01H501U", verdi = "VRDLGU75B02F205X";
+    auto input = f.writeResults(
+        "RIS_G.TXT",
+        {
+            line(1, "Rossi Mario", rossi, 52, "20240401", "008:00"),
+            line(1, "Rossi Mario", rossi, 52, "20240402", "008:00"),
+            line(1, "Rossi Mario", rossi, 52, "20240403", "007:00"),
+            line(1, "Rossi Mario", rossi, 53, "20240403", "000:30"),  // same day, same code
+            line(1, "Rossi Mario", rossi, 110, "20240402", "006:40"), // 640 km: not hours
+            line(1, "Rossi Mario", rossi, 110, "20240403", "006:40"),
+            line(2, "Verdi Luigi", verdi, 52, "20240430", "004:15"),
+            line(3, "Bianchi Anna", "BNCNNA70C41L219Y", 95, "20240410", "001:00"), // no code
+        });
+    installLayout(f, kOpenProgram, testLayout("month-sheet.toml"));
+    auto run = f.convert(kOpenProgram, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: ...MESE.CSV\n");
+    EXPECT_EQ(f.output("MESE.CSV"),
+              "APRILE 2024;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;"
+              "27;28;29;30;cod 0001;cod 0780\r\n"
+              // days 1 to 3, then 27 empty days; 8 + 8 + 7.5 hours; 1280 km
+              "RSSMRA80A01H501U;8,00;8,00;7,50" +
+                  std::string(27, ';') + ";23,50;1.280,00\r\n" +
+                  // 29 empty days, then the 30th; no km
+                  "VRDLGU75B02F205X" + std::string(29, ';') + ";4,25;4,25;\r\n");
+
+    // What has no code is left out, and the check says so.
+    auto check = f.check(kOpenProgram, input);
+    EXPECT_EQ(check.exitCode, 3) << check.err;
+    EXPECT_EQ(check.out, "Mensa (95): 1 riga, 1 dipendente, non trasferite\n");
+}
+
+// Lines at every level: two header lines, a record before and after each
+// employee, a record per employee and code over the month, two trailer lines;
+// the sequence numbers every line from 1.
+TEST(LayoutFile, LinesAtEveryLevelAndTheMonthsTotalOfACode) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(53, "Straordinario", "P52");
+    f.addVariable(60, "Ferie", "FE");
+    f.addVariable(95, "Mensa");
+    f.addAttendancePerson(1, "42", "A");
+    f.addAttendancePerson(2, "7", "A");
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "T.TXT"
+line_end = "lf"
+[loop]
+over = "rows"
+skip_when_empty = "code1"
+[[header]]
+[[header.field]]
+value = "H1"
+[[header.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[[header]]
+[[header.field]]
+value = "H2"
+[[header.field]]
+source = "date"
+format = "MESE"
+day = "first"
+width = 9
+[[header.field]]
+source = "date"
+format = "AAAA"
+day = "last"
+[employee_header]
+[[employee_header.field]]
+value = "E"
+[[employee_header.field]]
+source = "employee.CodiceMeccano"
+width = 4
+pad = "0"
+[record]
+group = "month"
+[[record.field]]
+source = "code1"
+width = 3
+[[record.field]]
+source = "result"
+convert = "minutes"
+width = 5
+pad = "0"
+[[record.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[employee_trailer]
+[[employee_trailer.field]]
+value = "F"
+[[employee_trailer.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[[trailer]]
+[[trailer.field]]
+value = "T1"
+[[trailer.field]]
+source = "record_count"
+width = 3
+pad = "0"
+[[trailer]]
+[[trailer.field]]
+value = "T2"
+[[trailer.field]]
+source = "sequence"
+width = 3
+pad = "0"
+)");
+    auto rossi = [](int v, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", v, date, result);
+    };
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT",
+                                 {rossi(52, "20240401", "008:00"), rossi(53, "20240402", "001:30"),
+                                  rossi(60, "20240403", "008:00"), rossi(95, "20240403", "001:00"),
+                                  rossi(52, "20240405", "008:00"),
+                                  row(2, "Bianchi Anna", 52, "20240404", "006:00")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...T.TXT\n");
+    EXPECT_EQ(f.output("T.TXT"), "H1001\n"
+                                 "H2APRILE   2024\n"
+                                 "E0007\n"
+                                 "P5200360004\n"
+                                 "F005\n"
+                                 "E0042\n"
+                                 // 8 h + 1 h 30 + 8 h of the two variables coded P52
+                                 "P5201050007\n"
+                                 "FE 00480008\n"
+                                 "F009\n"
+                                 "T1003\n"
+                                 "T2011\n");
 }

@@ -805,14 +805,15 @@ private:
         if (!format.width && alt.value.source == Source::Constant && fixedWidth())
             format.width = std::max<std::size_t>(text::charCount(alt.value.constant), 1);
         // A date is as wide as its token.
-        if (!format.width && !alt.value.dateToken.empty() && fixedWidth())
+        if (!format.width && !alt.value.dateToken.empty() &&
+            !dateOfVaryingLength(alt.value.dateToken) && fixedWidth())
             format.width = text::charCount(alt.value.dateToken);
         if (!format.width && fixedWidth())
             r_.fail(&f, key + ".width",
                     "in un record a campi fissi ogni campo ha una larghezza (width); per un "
                     "file delimitato indicare file.separator");
-        if (!format.prefix.empty() &&
-            (!format.width || text::charCount(format.prefix) >= *format.width))
+        if (!format.prefix.empty() && format.width &&
+            text::charCount(format.prefix) >= *format.width)
             r_.fail(f.get("prefix") ? f.get("prefix") : &f, key + ".prefix",
                     "il prefisso deve essere più corto della larghezza del campo");
     }

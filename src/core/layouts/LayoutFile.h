@@ -204,6 +204,13 @@ struct Layout {
     const Record* recordFor(int variable) const;
 };
 
+/// True for a date token whose text varies in length: the day without its zero
+/// ("G"), the month's name ("MESE", "MESE AAAA"). Its field needs a width of its
+/// own in a fixed-width record, and such a date is never cut.
+inline bool dateOfVaryingLength(std::string_view token) {
+    return token == "G" || token == "MESE" || token == "MESE AAAA";
+}
+
 /// Reads and checks a layout file. Throws LayoutError.
 Layout readLayout(const std::filesystem::path& file);
 /// The same for the text of a layout; `source` names it in messages.

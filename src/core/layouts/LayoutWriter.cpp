@@ -177,15 +177,23 @@ bool applies(const Condition& when, const Item& item) {
 
 // The value formatted into its field, by the formatters every writer uses. A
 // number, or a code the layout does not say may be cut, is refused rather than
-// cut: a cut number is another quantity, a cut code another item.
-std::string formatField(std::string_view value, const FieldFormat& f, Source source) {
+// cut: a cut number is another quantity, a cut code another item, a cut
+// month's name another word.
+std::string formatField(std::string_view value, const FieldFormat& f, const FieldValue& fv) {
+    const Source source = fv.source;
     const bool constant = source == Source::Constant;
-    if (!f.width)
-        return std::string(text::trim(value));
+    if (!f.width) {
+        // Without a width the prefix goes before a value that lacks it; an empty
+        // value stays empty.
+        const std::string_view trimmed = text::trim(value);
+        if (trimmed.empty() || f.prefix.empty() || text::startsWith(trimmed, f.prefix))
+            return std::string(trimmed);
+        return f.prefix + std::string(trimmed);
+    }
     const bool neverCut =
-        numeric(source) ||
-        ((source == Source::Code || source == Source::Company || source == Source::Window) &&
-         f.cut == Cut::Default);
+        numeric(source) || ((source == Source::Code || source == Source::Company ||
+                             source == Source::Window || dateOfVaryingLength(fv.dateToken)) &&
+                            f.cut == Cut::Default);
     std::string_view trimmed = text::trim(value);
     if (neverCut) {
         const bool typedInFull = !f.prefix.empty() && text::startsWith(trimmed, f.prefix);
@@ -199,8 +207,11 @@ std::string formatField(std::string_view value, const FieldFormat& f, Source sou
             throw std::runtime_error("il valore \"" + std::string(trimmed) + "\" non sta nei " +
                                      std::to_string(room) + " caratteri del campo" +
                                      (numeric(source) ? ""
-                                                      : " (un codice non si accorcia; se va "
-                                                        "accorciato, indicare cut)"));
+                                      : fv.dateToken.empty()
+                                          ? " (un codice non si accorcia; se va accorciato, "
+                                            "indicare cut)"
+                                          : " (il nome di un mese non si accorcia; se va "
+                                            "accorciato, indicare cut)"));
         value = trimmed;
     }
     std::size_t width = *f.width;
@@ -544,7 +555,7 @@ private:
         if (!alt)
             alt = &field.alternatives.back();
         try {
-            return formatField(valueOf(alt->value, item), alt->format, alt->value.source);
+            return formatField(valueOf(alt->value, item), alt->format, alt->value);
         } catch (const engine::OreGiornaliereNonValide&) {
             throw;
         } catch (const std::runtime_error& e) {
