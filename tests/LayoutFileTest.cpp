@@ -23,6 +23,20 @@ std::string testLayout(const std::string& name) {
     return test::readFile(std::filesystem::path(QUILVARTE_TEST_DATA) / "layouts" / name);
 }
 
+// The first TOML block after `heading` in docs/layouts.md: the layout as the
+// office reads it.
+std::string documentedLayout(const std::string& heading) {
+    const std::string docs = test::readFile(std::filesystem::path(QUILVARTE_TEST_DATA) / ".." /
+                                            ".." / "docs" / "layouts.md");
+    const std::size_t at = docs.find("\n" + heading + "\n");
+    EXPECT_NE(at, std::string::npos) << heading;
+    const std::size_t open = docs.find("```toml\n", at);
+    const std::size_t close = docs.find("```", open + 8);
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return {};
+    return docs.substr(open + 8, close - open - 8);
+}
+
 // A program of the catalogue without a writer, whose layout file stands in for one.
 const std::string kOpenProgram = "Paghe Studio 5";
 
@@ -946,6 +960,13 @@ TEST(LayoutFile, TypedRecordsWithASequenceOverTheWholeFile) {
                   record("10 000007 100145  000017 ZANCHI LUCA", 76) +
                   record("14 000008 02 S0   002,25" + std::string(10, ' ') + "Produzione  ", 47));
 
+    // The layout of the documentation writes the same file.
+    const std::string byTestLayout = f.output("MESE.TXT");
+    installLayout(f, kOpenProgram, documentedLayout("## Example: typed records"));
+    run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("MESE.TXT"), byTestLayout);
+
     // The check says what the kinds leave out.
     auto check = f.check(kOpenProgram, f.results());
     EXPECT_EQ(check.exitCode, 3) << check.err;
@@ -994,6 +1015,13 @@ TEST(LayoutFile, AMonthSheetWithACellPerDayAndPerCode) {
                   std::string(27, ';') + ";23,50;1.280,00\r\n" +
                   // 29 empty days, then the 30th; no km
                   "VRDLGU75B02F205X" + std::string(29, ';') + ";4,25;4,25;\r\n");
+
+    // The layout of the documentation writes the same file.
+    const std::string byTestLayout = f.output("MESE.CSV");
+    installLayout(f, kOpenProgram, documentedLayout("## Example: a month sheet"));
+    run = f.convert(kOpenProgram, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("MESE.CSV"), byTestLayout);
 
     // What has no code is left out, and the check says so.
     auto check = f.check(kOpenProgram, input);
