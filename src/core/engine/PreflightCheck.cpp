@@ -331,7 +331,8 @@ private:
                 bySign = bySign || alt.when.sign != layouts::Condition::Sign::Any;
                 unsignedResult =
                     unsignedResult || (alt.value.source == layouts::Source::Result &&
-                                       alt.value.conversion != layouts::Conversion::None);
+                                       alt.value.conversion != layouts::Conversion::None &&
+                                       alt.value.sign == layouts::SignWritten::Dropped);
                 if (alt.value.source != layouts::Source::Code || !alt.format.width ||
                     alt.format.cut != layouts::Cut::Default)
                     continue;

@@ -459,7 +459,7 @@ private:
         return field;
     }
 
-    static constexpr std::array<std::string_view, 18> kFieldKeys = {
+    static constexpr std::array<std::string_view, 19> kFieldKeys = {
         "name",       "source",
         "value",      "format",
         "day",        "variable",
@@ -468,7 +468,8 @@ private:
         "centesimal", "width",
         "align",      "pad",
         "cut",        "prefix",
-        "start",      "thousands_separator"};
+        "start",      "thousands_separator",
+        "signed"};
 
     // A field repeated over the days of the month or the codes in use: a pivot
     // line of the employees loop, or its header.
@@ -568,9 +569,10 @@ private:
             v.source = Source::Constant;
             v.constant = *constant;
             checkWrittenText(f.get("value"), key + ".value", v.constant);
-            refuseKeys(f, key,
-                       {"format", "day", "variable", "convert", "start", "thousands_separator"},
-                       "un testo fisso");
+            refuseKeys(
+                f, key,
+                {"format", "day", "variable", "convert", "start", "thousands_separator", "signed"},
+                "un testo fisso");
             return v;
         }
         if (constant)
@@ -661,7 +663,7 @@ private:
         if (v.source != Source::Result && v.source != Source::DayResult)
             refuseKeys(f, key,
                        {"convert", "int_digits", "dec_digits", "decimal_separator", "centesimal",
-                        "thousands_separator"},
+                        "thousands_separator", "signed"},
                        "una sorgente che non è un risultato");
         if (v.source != Source::Date && v.source != Source::ProcessingDate)
             refuseKeys(f, key, {"format", "day"}, "una sorgente che non è una data");
@@ -727,6 +729,16 @@ private:
         static constexpr std::array kBuiltIn{"none"sv,  "minutes"sv,       "hundredths"sv,
                                              "count"sv, "variable_mode"sv, "totals_mode"sv};
         auto convert = r_.text(f, key, "convert");
+        if (!convert || *convert == "none") {
+            // The result as imported keeps its own sign.
+            refuseKeys(f, key, {"signed"},
+                       "un risultato senza conversione: porta già il suo segno");
+        } else if (auto sign = r_.choice(
+                       f, key, "signed",
+                       std::array{"before"sv, "after"sv, "plus_before"sv, "plus_after"sv})) {
+            v.sign = std::array{SignWritten::Before, SignWritten::After, SignWritten::PlusBefore,
+                                SignWritten::PlusAfter}[*sign];
+        }
         if (!convert) {
             refuseKeys(f, key, {"thousands_separator"},
                        "un risultato senza convert: le migliaia si separano in una modalità di "

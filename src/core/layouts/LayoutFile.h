@@ -97,6 +97,10 @@ enum class Conversion {
     NamedMode,    // a conversion mode named in the file
 };
 
+/// How a converted result carries its sign: dropped, or "-" before or after
+/// the number, with "+" for the others in the Plus forms.
+enum class SignWritten { Dropped, Before, After, PlusBefore, PlusAfter };
+
 enum class Align { Left, Right };
 enum class Cut { Default, Left, Right };
 
@@ -117,9 +121,10 @@ struct FieldValue {
     std::string mode; // NamedMode
     std::size_t intDigits = 0, decDigits = 0;
     std::string decimalSeparator;
-    std::optional<bool> centesimal; // nothing: the window's "In centesimi"
-    std::string thousandsSeparator; // put between groups of three whole digits
-    int start = 1;                  // Sequence: the number of the file's first line
+    std::optional<bool> centesimal;          // nothing: the window's "In centesimi"
+    std::string thousandsSeparator;          // put between groups of three whole digits
+    SignWritten sign = SignWritten::Dropped; // a converted result's sign
+    int start = 1;                           // Sequence: the number of the file's first line
 };
 
 struct FieldFormat {

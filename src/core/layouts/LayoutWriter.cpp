@@ -203,6 +203,18 @@ std::string formatField(std::string_view value, const FieldFormat& f, const Fiel
             while (text::charCount(trimmed) > room && trimmed.size() > 1 && trimmed[0] == '0' &&
                    trimmed[1] >= '0' && trimmed[1] <= '9')
                 trimmed.remove_prefix(1);
+        // ... nor are they after a sign written before the number: "-008,30" fits six.
+        std::string signedValue;
+        if (numeric(source) && fv.sign != SignWritten::Dropped && trimmed.size() > 2 &&
+            (trimmed[0] == '-' || trimmed[0] == '+')) {
+            std::string_view digits = trimmed.substr(1);
+            while (text::charCount(digits) + 1 > room && digits.size() > 1 && digits[0] == '0' &&
+                   digits[1] >= '0' && digits[1] <= '9')
+                digits.remove_prefix(1);
+            signedValue = trimmed.substr(0, 1);
+            signedValue += digits;
+            trimmed = signedValue;
+        }
         if (text::charCount(trimmed) > room)
             throw std::runtime_error("il valore \"" + std::string(trimmed) + "\" non sta nei " +
                                      std::to_string(room) + " caratteri del campo" +
@@ -215,6 +227,11 @@ std::string formatField(std::string_view value, const FieldFormat& f, const Fiel
         value = trimmed;
     }
     std::size_t width = *f.width;
+    // Zeros go between a written sign and the digits: "-00090", not "00-90".
+    if (f.pad == '0' && fv.sign != SignWritten::Dropped && !value.empty() &&
+        (value.front() == '-' || value.front() == '+') && f.prefix.empty() &&
+        text::charCount(value) <= width)
+        return value.front() + engine::RiempiZeri(value.substr(1), width - 1);
     std::string prefix;
     if (!f.prefix.empty()) {
         // A value typed in full, prefix included, fills the field as it stands.
@@ -671,6 +688,25 @@ private:
     std::string convert(const FieldValue& v, const std::string& result, const Item& item) {
         if (text::trim(result).empty())
             return {};
+        const std::string value = converted(v, result, item);
+        const bool minus = negative(result);
+        switch (v.sign) {
+        case SignWritten::Dropped:
+            return value;
+        case SignWritten::Before:
+            return minus ? "-" + value : value;
+        case SignWritten::After:
+            return minus ? value + "-" : value;
+        case SignWritten::PlusBefore:
+            return (minus ? "-" : "+") + value;
+        case SignWritten::PlusAfter:
+            return value + (minus ? "-" : "+");
+        }
+        return value;
+    }
+
+    // The result by the field's conversion, without its sign.
+    std::string converted(const FieldValue& v, const std::string& result, const Item& item) {
         // In the totals loop a count is the sum of the rows' counts, not the
         // digits of a sum of minutes ("000:40" and "000:30" are 70, not 110).
         const std::int64_t count =
