@@ -486,6 +486,12 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
          "riga 4, record.field[1].signed: valore \"left\" non ammesso"},
         {"[[record.field]]\nsource = \"variable\"\nsigned = \"before\"\nwidth = 9\n",
          "riga 3, record.field[1].signed: signed non vale per una sorgente che non è un risultato"},
+        {"[file]\nline_end = \"none\"\nlast_line_end = false\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 3, file.last_line_end: vale solo per righe con fine riga"},
+        {"[file]\nmode = \"append\"\nlast_line_end = false\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 3, file.last_line_end: un file aggiunto in coda"},
+        {"[file]\nlast_line_end = 0\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, file.last_line_end: deve essere true o false"},
         // Cells repeated over days and codes.
         {"[file]\nseparator = \";\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n",
          "riga 4, record.field[1].each: vale solo nel record e nell'intestazione di over = "
@@ -1188,4 +1194,34 @@ pad = "0"
                                  "F009\n"
                                  "T1003\n"
                                  "T2011\n");
+}
+
+// Without a line end after the last record, the lines are joined by line ends
+// only: the header, every record and the trailer.
+TEST(LayoutFile, NoLineEndAfterTheLastLineWhenAsked) {
+    struct Case {
+        const char* lineEnd;
+        bool trailer;
+        std::string written;
+    } cases[] = {
+        {"crlf", true, "H\r\n000042008:30\r\n000042007:00\r\nT"},
+        {"lf", true, "H\n000042008:30\n000042007:00\nT"},
+        {"crlf", false, "H\r\n000042008:30\r\n000042007:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ConversionFixture f;
+        f.addVariable(52, "Ordinarie", "P52", "ORD");
+        f.addAttendancePerson(1, "42", "A");
+        installLayout(f, kOpenProgram,
+                      std::string("[file]\nlast_line_end = false\nline_end = \"") + c.lineEnd +
+                          "\"\n[[header.field]]\nvalue = \"H\"\n" +
+                          (c.trailer ? "[[trailer.field]]\nvalue = \"T\"\n" : "") + kSmallLayout);
+        auto run = f.convert(
+            kOpenProgram,
+            f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30"),
+                                         row(1, "Rossi Mario", 52, "20240402", "007:00")}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(f.output("Paghe.txt"), c.written);
+    }
 }

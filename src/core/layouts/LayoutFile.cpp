@@ -203,9 +203,9 @@ public:
 
 private:
     void readFile(const toml::table& f) {
-        r_.onlyKeys(
-            f, "file",
-            {"name", "mode", "record_length", "line_end", "encoding", "separator", "format"});
+        r_.onlyKeys(f, "file",
+                    {"name", "mode", "record_length", "line_end", "encoding", "separator", "format",
+                     "last_line_end"});
         FileSpec& spec = layout_.file;
         readFileFormat(f);
         if (auto name = r_.text(f, "file", "name")) {
@@ -238,6 +238,16 @@ private:
         if (spec.mode == engine::OpenMode::Random && spec.lineEnd && *spec.lineEnd != LineEnd::None)
             r_.fail(f.get("line_end"), "file.line_end",
                     "i record a lunghezza fissa si susseguono senza fine riga: usare \"none\"");
+        if (auto last = r_.boolean(f, "file", "last_line_end")) {
+            const toml::node* at = f.get("last_line_end");
+            if (spec.mode == engine::OpenMode::Random || spec.lineEnd == LineEnd::None)
+                r_.fail(at, "file.last_line_end", "vale solo per righe con fine riga");
+            // The next run would write its first line on the end of this one's last.
+            if (!*last && spec.mode == engine::OpenMode::Append)
+                r_.fail(at, "file.last_line_end",
+                        "un file aggiunto in coda (mode = \"append\") chiude ogni riga");
+            spec.lastLineEnd = *last;
+        }
         if (auto enc = r_.choice(f, "file", "encoding", std::array{"windows-1252"sv, "utf-8"sv}))
             spec.encoding =
                 *enc == 0 ? engine::OutputEncoding::Windows1252 : engine::OutputEncoding::Utf8;

@@ -181,7 +181,8 @@ struct FileSpec {
     std::optional<std::size_t> recordLength;
     std::optional<LineEnd> lineEnd;
     engine::OutputEncoding encoding = engine::OutputEncoding::Windows1252;
-    std::string separator; // delimited files: written between fields
+    std::string separator;   // delimited files: written between fields
+    bool lastLineEnd = true; // false: the last line of the file has no line end
     FileFormat format = FileFormat::Text;
 };
 

@@ -753,6 +753,14 @@ private:
             out_->appendRecord(line);
             return;
         }
+        // Without a line end after the last line, each line end goes before the
+        // next line.
+        if (!layout_.file.lastLineEnd && run_.lineEnd != LineEnd::None) {
+            if (lines_ > 1)
+                out_->writeRaw(run_.lineEnd == LineEnd::CrLf ? "\r\n" : "\n");
+            out_->writeRaw(line);
+            return;
+        }
         switch (run_.lineEnd) {
         case LineEnd::CrLf:
             out_->printLine(line);
@@ -818,6 +826,14 @@ LayoutRun prepareLayout(Layout layout, const ConversionContext& ctx, std::string
     if (records && run.lineEnd != LineEnd::None)
         throw LayoutError(layout.source + ", file.line_end: il file di \"" + ctx.program +
                           "\" è a record di lunghezza fissa, senza fine riga: usare \"none\"");
+    if (!layout.file.lastLineEnd && (records || run.lineEnd == LineEnd::None))
+        throw LayoutError(layout.source + ", file.last_line_end: il file di \"" + ctx.program +
+                          "\" non ha fine riga");
+    if (!layout.file.lastLineEnd && run.file.mode == engine::OpenMode::Append)
+        throw LayoutError(layout.source +
+                          ", file.last_line_end: le tabelle aggiungono in coda "
+                          "al file di \"" +
+                          ctx.program + "\", e ogni riga va chiusa: togliere last_line_end");
     if (records && layout.file.separator.empty()) {
         auto check = [&](const Record& record, const std::string& which) {
             std::size_t width = 0;
