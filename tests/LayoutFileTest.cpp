@@ -949,6 +949,16 @@ TEST(LayoutFile, TheCheckSaysWhatTheLayoutLeavesOut) {
                         "campo: 2 righe, 1 dipendente, la conversione si ferma\n"
                         "Differenza (16): risultati negativi: 1 riga, 1 dipendente, scritti senza "
                         "segno: da controllare\n");
+
+    // A result that carries its sign loses none.
+    installLayout(f, kOpenProgram,
+                  "[loop]\nover = \"rows\"\n[[record.field]]\nsource = \"code3\"\nwidth = 5\n"
+                  "[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\n"
+                  "signed = \"after\"\nwidth = 4\n");
+    auto signedResults =
+        f.check(kOpenProgram, f.writeResults("RIS_G.TXT", {rossi(16, "20240301", "-01:00")}));
+    EXPECT_EQ(signedResults.exitCode, 0) << signedResults.out;
+    EXPECT_EQ(signedResults.out, "");
 }
 
 namespace {
