@@ -451,6 +451,8 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
         {"[[record.field]]\nvalue = \"X\"\n[header]\nlength = 2\n[[header.field]]\n"
          "value = \"ABC\"\n",
          "riga 4, header.length: i campi fanno 3 caratteri, più di length (2)"},
+        {"[loop]\nover = \"rows\"\n[record]\ngroup = \"period\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.group: group = \"period\" vale solo con over = \"days\""},
         {"[record]\nlength = 5000\n[[record.field]]\nvalue = \"X\"\n",
          "riga 2, record.length: deve essere tra 1 e 4096"},
         {"[file]\nseparator = \";\"\n[record]\nlength = 5\n[[record.field]]\nvalue = \"X\"\n",
@@ -1234,4 +1236,25 @@ TEST(LayoutFile, NoLineEndAfterTheLastLineWhenAsked) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(f.output("Paghe.txt"), c.written);
     }
+}
+
+// Rows of one day and item merge wherever the import puts them.
+TEST(LayoutFile, ADayRecordTakesTheRowsOfItsDayInAnyOrder) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(53, "Straordinario", "P52");
+    f.addAttendancePerson(1, "42", "A");
+    installLayout(f, kOpenProgram,
+                  "[file]\nname = \"G.TXT\"\nseparator = \";\"\n[loop]\nover = \"rows\"\n"
+                  "skip_when_empty = \"code1\"\n[record]\ngroup = \"day\"\n"
+                  "[[record.field]]\nsource = \"code1\"\n[[record.field]]\nsource = \"date\"\n"
+                  "format = \"GG\"\n[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\n"
+                  "[[record.field]]\nsource = \"occurrences\"\n");
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "001:00"),
+                                               row(1, "Rossi Mario", 52, "20240402", "002:00"),
+                                               row(1, "Rossi Mario", 53, "20240401", "000:30")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("G.TXT"), "P52;01;90;2\r\nP52;02;120;1\r\n");
 }

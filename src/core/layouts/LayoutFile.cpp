@@ -375,6 +375,10 @@ private:
             if (layout_.loop != Loop::Rows && layout_.loop != Loop::Days)
                 r_.fail(t.get("group"), Reader::join(path, "group"),
                         "vale solo con over = \"rows\" o \"days\"");
+            // A period joins consecutive days: the days loop gives them in order.
+            if (record.group == Group::Period && layout_.loop != Loop::Days)
+                r_.fail(t.get("group"), Reader::join(path, "group"),
+                        "group = \"period\" vale solo con over = \"days\"");
         }
         group_ = record.group;
         if (auto len =
@@ -659,8 +663,10 @@ private:
                 r_.fail(at, key + ".source", "record_count vale solo nella coda [trailer]");
             v.source = Source::RecordCount;
         } else if (s == "occurrences") {
-            if (!body || layout_.loop != Loop::Totals)
-                r_.fail(at, key + ".source", "occurrences vale solo con over = \"totals\"");
+            if (!body || (layout_.loop != Loop::Totals && group_ == Group::Row) ||
+                layout_.loop == Loop::Employees)
+                r_.fail(at, key + ".source",
+                        "occurrences vale solo con over = \"totals\" o in un record con group");
             v.source = Source::Occurrences;
         } else {
             r_.fail(at, key + ".source",

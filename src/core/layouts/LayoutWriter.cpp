@@ -394,15 +394,15 @@ private:
             return;
         if (record->group != Group::Row) {
             const std::string item = itemOf(row, codes);
-            // The latest record of the same kind and item, if the row joins it.
+            // The record of the same kind and item that the row joins: of its day,
+            // of the month, or the latest, for a period (the days loop gives the
+            // days in order).
             for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
                 if (it->record != record || itemOf(it->row, it->codes) != item)
                     continue;
-                const bool joins =
-                    record->group == Group::Month ||
-                    (record->group == Group::Day && it->day == day) ||
-                    (record->group == Group::Period && day >= it->day && day <= it->lastDay + 1);
-                if (!joins)
+                if (record->group == Group::Day && it->day != day)
+                    continue;
+                if (record->group == Group::Period && day > it->lastDay + 1)
                     break;
                 it->lastDay = std::max(it->lastDay, day);
                 add(*it, row);
