@@ -494,6 +494,28 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
          "riga 3, file.last_line_end: un file aggiunto in coda"},
         {"[file]\nlast_line_end = 0\n[[record.field]]\nvalue = \"X\"\n",
          "riga 2, file.last_line_end: deve essere true o false"},
+        // Counts and sums in trailers.
+        {"[[record.field]]\nvalue = \"X\"\n[[employee_header.field]]\nsource = \"record_count\"\n"
+         "width = 3\n",
+         "riga 4, employee_header.field[1].source: record_count vale solo nella coda"},
+        {"[[record.field]]\nname = \"ore\"\nsource = \"result\"\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"ore\"\nwidth = 9\n",
+         "riga 7, trailer.field[1].of: \"ore\" non è sempre un risultato convertito"},
+        {"[[record.field]]\nname = \"ore\"\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "width = 6\n[[trailer.field]]\nsource = \"field_total\"\nof = \"ore\"\nwidth = 9\n",
+         "trailer.field[1].of: \"ore\" non è sempre un risultato convertito con decimali fissi"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"minuti\"\nwidth = 9\n",
+         "riga 7, trailer.field[1].of: nessun campo del record ha name = \"minuti\""},
+        {"[[record.field]]\nname = \"q\"\nsource = \"result\"\nconvert = \"minutes\"\nwidth = 6\n"
+         "[[record.field]]\nname = \"q\"\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "dec_digits = 2\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"q\"\nwidth = 9\n",
+         "trailer.field[1].of: i campi \"q\" non hanno tutti gli stessi decimali"},
+        {"[[record.field]]\nsource = \"field_total\"\nof = \"q\"\nwidth = 9\n",
+         "riga 2, record.field[1].source: field_total vale solo nella coda"},
+        {"[[record.field]]\nsource = \"variable\"\nof = \"q\"\nwidth = 9\n",
+         "riga 3, record.field[1].of: of non vale per una sorgente diversa da field_total"},
         // Cells repeated over days and codes.
         {"[file]\nseparator = \";\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n",
          "riga 4, record.field[1].each: vale solo nel record e nell'intestazione di over = "
@@ -1257,4 +1279,71 @@ TEST(LayoutFile, ADayRecordTakesTheRowsOfItsDayInAnyOrder) {
                                                row(1, "Rossi Mario", 53, "20240401", "000:30")}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(f.output("G.TXT"), "P52;01;90;2\r\nP52;02;120;1\r\n");
+}
+
+// Trailers count and sum what was written: per employee, and for the file. The
+// sums add the values as the records wrote them (20 minutes are 0,33 hours each
+// time), so that they match the records to the last digit.
+TEST(LayoutFile, TrailersCountAndSumWhatTheRecordsWrote) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(16, "Differenza", "P16");
+    f.addAttendancePerson(1, "42", "A");
+    f.addAttendancePerson(2, "7", "A");
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "S.TXT"
+separator = ";"
+line_end = "lf"
+[loop]
+over = "rows"
+skip_when_empty = "code1"
+[[record.field]]
+source = "code1"
+[[record.field]]
+name = "ore"
+source = "result"
+convert = "DaOreAOre"
+int_digits = 3
+dec_digits = 2
+decimal_separator = ","
+centesimal = true
+signed = "before"
+[[employee_trailer.field]]
+value = "TOT"
+[[employee_trailer.field]]
+source = "record_count"
+[[employee_trailer.field]]
+source = "field_total"
+of = "ore"
+[[trailer.field]]
+value = "FINE"
+[[trailer.field]]
+source = "record_count"
+[[trailer.field]]
+source = "field_total"
+of = "ore"
+width = 7
+pad = "0"
+)");
+    auto rossi = [](int v, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", v, date, result);
+    };
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT",
+                                 {rossi(52, "20240401", "000:20"), rossi(52, "20240402", "000:20"),
+                                  rossi(52, "20240403", "000:20"), rossi(16, "20240404", "-01:30"),
+                                  row(2, "Bianchi Anna", 52, "20240401", "007:45")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("S.TXT"), "P52;007,75\n"
+                                 "TOT;1;7,75\n"
+                                 "P52;000,33\n"
+                                 "P52;000,33\n"
+                                 "P52;000,33\n"
+                                 "P16;-001,50\n"
+                                 // 0,99 - 1,50
+                                 "TOT;4;-0,51\n"
+                                 // 7,75 - 0,51, zeros after the sign had there been one
+                                 "FINE;5;0007,24\n");
 }

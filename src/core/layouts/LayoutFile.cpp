@@ -77,7 +77,7 @@ template <class Table> std::vector<std::string_view> namesOf(const Table& t) {
 
 // What a record is: the body; a record of each employee, which has no row; or a
 // header or trailer of the file, which have no employee or row.
-enum class Part { Header, Employee, Body, Trailer };
+enum class Part { Header, Employee, Body, EmployeeTrailer, Trailer };
 
 class Reader {
 public:
@@ -196,7 +196,7 @@ public:
         layout_.headers = readRecords(root, "header", Part::Header);
         layout_.employeeHeaders = readRecords(root, "employee_header", Part::Employee);
         readBody(root);
-        layout_.employeeTrailers = readRecords(root, "employee_trailer", Part::Employee);
+        layout_.employeeTrailers = readRecords(root, "employee_trailer", Part::EmployeeTrailer);
         layout_.trailers = readRecords(root, "trailer", Part::Trailer);
         readSheet(root);
     }
@@ -290,7 +290,8 @@ private:
         const toml::node* n = root.get(key);
         if (!n)
             return records;
-        if (layout_.file.format == FileFormat::Xlsx && part == Part::Employee)
+        if (layout_.file.format == FileFormat::Xlsx &&
+            (part == Part::Employee || part == Part::EmployeeTrailer))
             r_.fail(n, key, "una cartella Excel ha solo le righe dei record");
         if (const toml::table* t = n->as_table()) {
             records.push_back(readRecord(*t, key, part, false));
@@ -473,7 +474,7 @@ private:
         return field;
     }
 
-    static constexpr std::array<std::string_view, 19> kFieldKeys = {
+    static constexpr std::array<std::string_view, 20> kFieldKeys = {
         "name",       "source",
         "value",      "format",
         "day",        "variable",
@@ -483,7 +484,54 @@ private:
         "align",      "pad",
         "cut",        "prefix",
         "start",      "thousands_separator",
-        "signed"};
+        "signed",     "of"};
+
+    // A total of the numbers written in the record fields named `of`: they must
+    // all be written with the same decimals, so that the digits add up exactly.
+    void readFieldTotal(const toml::table& f, const std::string& key, FieldValue& v) {
+        auto of = r_.text(f, key, "of");
+        const toml::node* at = f.get("of") ? f.get("of") : &f;
+        if (!of || of->empty())
+            r_.fail(at, key + ".of", "field_total richiede of, il name dei campi da sommare");
+        v.of = *of;
+        const FieldValue* first = nullptr;
+        for (const Record* record : layout_.bodies())
+            for (const Field& field : record->fields) {
+                if (field.name != v.of)
+                    continue;
+                if (field.each != Each::None)
+                    r_.fail(at, key + ".of",
+                            "\"" + v.of + "\" è ripetuto per giorno o per codice: non si somma");
+                for (const Alternative& alt : field.alternatives) {
+                    const FieldValue& summed = alt.value;
+                    const bool number =
+                        (summed.source == Source::Result || summed.source == Source::DayResult) &&
+                        summed.conversion != Conversion::None;
+                    const bool mode = summed.conversion == Conversion::VariableMode ||
+                                      summed.conversion == Conversion::TotalsMode ||
+                                      summed.conversion == Conversion::NamedMode;
+                    if (!number || (mode && summed.decDigits == 0) || !alt.format.prefix.empty())
+                        r_.fail(at, key + ".of",
+                                "\"" + v.of +
+                                    "\" non è sempre un risultato convertito con decimali fissi "
+                                    "(convert, e dec_digits con una modalità), senza prefix: non "
+                                    "si somma");
+                    if (first && (summed.decDigits != first->decDigits ||
+                                  summed.decimalSeparator != first->decimalSeparator))
+                        r_.fail(at, key + ".of",
+                                "i campi \"" + v.of +
+                                    "\" non hanno tutti gli stessi decimali (dec_digits, "
+                                    "decimal_separator)");
+                    first = first ? first : &summed;
+                }
+            }
+        if (!first)
+            r_.fail(at, key + ".of", "nessun campo del record ha name = \"" + v.of + "\"");
+        // The total is written with the decimals of what it sums, its sign before.
+        v.decDigits = first->decDigits;
+        v.decimalSeparator = first->decimalSeparator;
+        v.sign = SignWritten::Before;
+    }
 
     // A field repeated over the days of the month or the codes in use: a pivot
     // line of the employees loop, or its header.
@@ -583,10 +631,10 @@ private:
             v.source = Source::Constant;
             v.constant = *constant;
             checkWrittenText(f.get("value"), key + ".value", v.constant);
-            refuseKeys(
-                f, key,
-                {"format", "day", "variable", "convert", "start", "thousands_separator", "signed"},
-                "un testo fisso");
+            refuseKeys(f, key,
+                       {"format", "day", "variable", "convert", "start", "thousands_separator",
+                        "signed", "of"},
+                       "un testo fisso");
             return v;
         }
         if (constant)
@@ -594,7 +642,8 @@ private:
         const std::string& s = *source;
         const bool body = part == Part::Body;
         // What the record has: an employee, a row (a cell of a pivot line sums rows).
-        const bool employee = body || part == Part::Employee;
+        const bool employee = body || part == Part::Employee || part == Part::EmployeeTrailer;
+        const bool trailer = part == Part::Trailer || part == Part::EmployeeTrailer;
         const bool row = body && layout_.loop != Loop::Employees;
         const bool cell = body && each_ != Each::None;
         auto needs = [&](bool has, std::string_view what) {
@@ -659,9 +708,16 @@ private:
             needs(body, "un numero di record");
             v.source = Source::RecordNumber;
         } else if (s == "record_count") {
-            if (part != Part::Trailer)
-                r_.fail(at, key + ".source", "record_count vale solo nella coda [trailer]");
+            if (!trailer)
+                r_.fail(at, key + ".source",
+                        "record_count vale solo nella coda [trailer] o [employee_trailer]");
             v.source = Source::RecordCount;
+        } else if (s == "field_total") {
+            if (!trailer)
+                r_.fail(at, key + ".source",
+                        "field_total vale solo nella coda [trailer] o [employee_trailer]");
+            v.source = Source::FieldTotal;
+            readFieldTotal(f, key, v);
         } else if (s == "occurrences") {
             if (!body || (layout_.loop != Loop::Totals && group_ == Group::Row) ||
                 layout_.loop == Loop::Employees)
@@ -674,7 +730,8 @@ private:
                         listOf(codeNames()) +
                         ", \"company\", window.<impostazione>, \"date\", \"processing_date\", "
                         "\"result\", \"day_result\", \"variable\", \"record_number\", "
-                        "\"sequence\", \"record_count\", \"occurrences\", \"constant\"");
+                        "\"sequence\", \"record_count\", \"field_total\", \"occurrences\", "
+                        "\"constant\"");
         }
         if (v.source != Source::Result && v.source != Source::DayResult)
             refuseKeys(f, key,
@@ -687,6 +744,8 @@ private:
             refuseKeys(f, key, {"variable"}, "una sorgente diversa da day_result");
         if (v.source != Source::Sequence)
             refuseKeys(f, key, {"start"}, "una sorgente diversa da sequence");
+        if (v.source != Source::FieldTotal)
+            refuseKeys(f, key, {"of"}, "una sorgente diversa da field_total");
         return v;
     }
 

@@ -84,6 +84,7 @@ enum class Source {
     RecordCount,    // the records written, for a trailer
     Occurrences,    // rows of the variable in the month (totals loop)
     Sequence,       // the line's number in the file, the first line being `start`
+    FieldTotal,     // the sum of the values written in the record fields named `of`
 };
 
 /// How a result is rewritten before it is formatted.
@@ -125,6 +126,7 @@ struct FieldValue {
     std::string thousandsSeparator;          // put between groups of three whole digits
     SignWritten sign = SignWritten::Dropped; // a converted result's sign
     int start = 1;                           // Sequence: the number of the file's first line
+    std::string of;                          // FieldTotal: the name of the fields summed
 };
 
 struct FieldFormat {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace quilvarte::layouts {
 namespace {
@@ -53,7 +54,75 @@ struct Entry {
 struct Written {
     std::string value;
     const Field* field;
+    const Alternative* alt; // the alternative that wrote it
 };
+
+// A number as a field wrote it, in units of its last decimal: "-1.280,50" with
+// two decimals is -128050. Anything else is refused: a total of misread values
+// would be another total.
+std::int64_t writtenUnits(std::string_view written, const FieldValue& v) {
+    std::string_view s = text::trim(written);
+    if (s.empty())
+        return 0;
+    bool minus = false;
+    if (s.front() == '-' || s.front() == '+') {
+        minus = s.front() == '-';
+        s.remove_prefix(1);
+    } else if (s.back() == '-' || s.back() == '+') {
+        minus = s.back() == '-';
+        s.remove_suffix(1);
+    }
+    std::string digits;
+    std::size_t decimals = 0;
+    bool afterMark = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::string_view rest = s.substr(i);
+        if (!v.thousandsSeparator.empty() && !afterMark &&
+            text::startsWith(rest, v.thousandsSeparator)) {
+            i += v.thousandsSeparator.size() - 1;
+            continue;
+        }
+        if (!v.decimalSeparator.empty() && !afterMark &&
+            text::startsWith(rest, v.decimalSeparator)) {
+            afterMark = true;
+            i += v.decimalSeparator.size() - 1;
+            continue;
+        }
+        if (s[i] < '0' || s[i] > '9')
+            throw std::runtime_error("il valore \"" + std::string(written) +
+                                     "\" non è un numero da sommare");
+        digits += s[i];
+        decimals += afterMark ? 1 : 0;
+    }
+    // Without a mark the decimals are implied: the last dec_digits digits.
+    if (v.decimalSeparator.empty() || v.decDigits == 0)
+        decimals = v.decDigits;
+    if (digits.empty() || decimals != v.decDigits)
+        throw std::runtime_error("il valore \"" + std::string(written) +
+                                 "\" non ha i decimali del campo da sommare");
+    std::int64_t units = 0;
+    for (char c : digits)
+        if (__builtin_mul_overflow(units, 10, &units) ||
+            __builtin_add_overflow(units, c - '0', &units))
+            throw std::runtime_error("il valore \"" + std::string(written) +
+                                     "\" è troppo grande da sommare");
+    return minus ? -units : units;
+}
+
+// A total in units of its last decimal, written with the decimals of what it sums.
+std::string unitsText(std::int64_t units, const FieldValue& v) {
+    const bool minus = units < 0;
+    // The magnitude as text: the most negative number has no positive twin.
+    std::string digits = std::to_string(units);
+    if (minus)
+        digits.erase(0, 1);
+    if (v.decDigits > 0) {
+        if (digits.size() <= v.decDigits)
+            digits.insert(0, v.decDigits + 1 - digits.size(), '0');
+        digits.insert(digits.size() - v.decDigits, v.decimalSeparator);
+    }
+    return (minus ? "-" : "") + digits;
+}
 
 const char* const kMonthNames[] = {"GENNAIO",   "FEBBRAIO", "MARZO",    "APRILE",
                                    "MAGGIO",    "GIUGNO",   "LUGLIO",   "AGOSTO",
@@ -100,7 +169,8 @@ std::string grouped(const std::string& whole, const std::string& mark) {
 // Sources whose value is a number: one that does not fit its field is never cut.
 bool numeric(Source s) {
     return s == Source::Result || s == Source::DayResult || s == Source::Variable ||
-           s == Source::RecordNumber || s == Source::RecordCount || s == Source::Occurrences;
+           s == Source::RecordNumber || s == Source::RecordCount || s == Source::Occurrences ||
+           s == Source::Sequence || s == Source::FieldTotal;
 }
 
 // A count of days or items is carried by a result as the digits of "hhh:mm"
@@ -278,8 +348,11 @@ public:
             codesInUse_ = codesInUse();
         for (const Record& header : layout_.headers)
             print(compose(header, Item{}));
+        summed_ = summedFields();
         for (const auto& d : ctx_.dipendenti()) {
             basecalc_.reset();
+            employeeRecords_ = 0;
+            employeeTotals_.clear();
             switch (layout_.loop) {
             case Loop::Rows: {
                 std::vector<Entry> entries;
@@ -441,6 +514,18 @@ private:
             print(compose(r, Item{&d}));
     }
 
+    // The names of the record fields that a trailer sums.
+    std::set<std::string> summedFields() const {
+        std::set<std::string> names;
+        for (const auto* level : {&layout_.employeeTrailers, &layout_.trailers})
+            for (const Record& r : *level)
+                for (const Field& f : r.fields)
+                    for (const Alternative& a : f.alternatives)
+                        if (a.value.source == Source::FieldTotal)
+                            names.insert(a.value.of);
+        return names;
+    }
+
     // The payroll codes of the written rows of every employee, in code order:
     // the cells of a pivot line and the captions of its header.
     std::vector<std::string> codesInUse() {
@@ -499,11 +584,14 @@ private:
 
     void writeRecord(const clsDipendente& d, const Record& record, const Item& item) {
         try {
+            const std::vector<Written> values = fieldValues(record, item);
             if (workbook_) {
-                workbook_->addRow(record, valuesOf(fieldValues(record, item)));
+                workbook_->addRow(record, valuesOf(values));
                 ++lines_;
-            } else
-                print(compose(record, item));
+            } else {
+                print(joined(record, values));
+            }
+            addToTotals(values);
         } catch (const LayoutError&) {
             throw;
         } catch (const std::exception& e) {
@@ -513,7 +601,28 @@ private:
             throw std::runtime_error(rowWhere(d, *item.row) + e.what());
         }
         ++records_;
+        ++employeeRecords_;
         ctx_.countRecord();
+    }
+
+    // The values of the fields a trailer sums, added to the file's and the
+    // employee's totals.
+    void addToTotals(const std::vector<Written>& values) {
+        for (const Written& w : values) {
+            if (!summed_.contains(w.field->name))
+                continue;
+            try {
+                const std::int64_t units = writtenUnits(w.value, w.alt->value);
+                for (auto* totals : {&fileTotals_, &employeeTotals_}) {
+                    std::int64_t& total = (*totals)[w.field->name];
+                    if (__builtin_add_overflow(total, units, &total))
+                        throw std::runtime_error("il totale di \"" + w.field->name +
+                                                 "\" è troppo grande");
+                }
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(w.field->where + ": " + e.what());
+            }
+        }
     }
 
     static std::vector<std::string> valuesOf(const std::vector<Written>& written) {
@@ -561,7 +670,7 @@ private:
         return cell;
     }
 
-    std::string fieldValue(const Field& field, const Item& item) {
+    Written fieldValue(const Field& field, const Item& item) {
         const Alternative* alt = nullptr;
         for (const auto& a : field.alternatives)
             if (applies(a.when, item)) {
@@ -572,7 +681,7 @@ private:
         if (!alt)
             alt = &field.alternatives.back();
         try {
-            return formatField(valueOf(alt->value, item), alt->format, alt->value);
+            return {formatField(valueOf(alt->value, item), alt->format, alt->value), &field, alt};
         } catch (const engine::OreGiornaliereNonValide&) {
             throw;
         } catch (const std::runtime_error& e) {
@@ -589,24 +698,27 @@ private:
             if (field.each == Each::Day) {
                 for (int day = 1; day <= lastDay_; ++day) {
                     Entry sum;
-                    values.push_back(
-                        {fieldValue(field, cellOf(field, item, day, nullptr, sum)), &field});
+                    values.push_back(fieldValue(field, cellOf(field, item, day, nullptr, sum)));
                 }
             } else if (field.each == Each::Code) {
                 for (const std::string& code : codesInUse_) {
                     Entry sum;
-                    values.push_back(
-                        {fieldValue(field, cellOf(field, item, 0, &code, sum)), &field});
+                    values.push_back(fieldValue(field, cellOf(field, item, 0, &code, sum)));
                 }
             } else {
-                values.push_back({fieldValue(field, item), &field});
+                values.push_back(fieldValue(field, item));
             }
         }
         return values;
     }
 
     std::string compose(const Record& record, const Item& item) {
-        const std::vector<Written> values = fieldValues(record, item);
+        return joined(record, fieldValues(record, item));
+    }
+
+    // The values of a record as its line: fields one after the other, or
+    // separated in a delimited file.
+    std::string joined(const Record& record, const std::vector<Written>& values) const {
         std::string line;
         const std::string& sep = layout_.file.separator;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -660,11 +772,17 @@ private:
         case Source::RecordNumber:
             return std::to_string(records_ + 1);
         case Source::RecordCount:
-            return std::to_string(records_);
+            return std::to_string(item.employee ? employeeRecords_ : records_);
         case Source::Occurrences:
             return std::to_string(item.occurrences);
         case Source::Sequence:
             return std::to_string(v.start + lines_);
+        case Source::FieldTotal: {
+            // The employee's trailer sums the employee's records, the file's all.
+            const auto& totals = item.employee ? employeeTotals_ : fileTotals_;
+            const auto it = totals.find(v.of);
+            return unitsText(it == totals.end() ? 0 : it->second, v);
+        }
         }
         return {};
     }
@@ -781,7 +899,11 @@ private:
     std::optional<LayoutWorkbook> workbook_; // a worksheet layout instead of out_
     int lastDay_ = 0;
     std::int64_t records_ = 0;
-    std::int64_t lines_ = 0;                        // lines (or sheet rows) written so far
+    std::int64_t lines_ = 0;           // lines (or sheet rows) written so far
+    std::int64_t employeeRecords_ = 0; // the current employee's records
+    std::set<std::string> summed_;     // the fields a trailer sums, by name
+    std::map<std::string, std::int64_t> fileTotals_,
+        employeeTotals_;                            // in units of the last decimal
     std::vector<std::string> codesInUse_;           // the employees loop: its code cells
     const std::vector<Entry>* pivotRows_ = nullptr; // the employee's rows for the pivot cells
     std::optional<std::optional<double>> basecalc_; // the employee's hours per day, read once
