@@ -265,6 +265,7 @@ std::string formatField(std::string_view value, const FieldFormat& f, const Fiel
                              source == Source::Window || dateOfVaryingLength(fv.dateToken)) &&
                             f.cut == Cut::Default);
     std::string_view trimmed = text::trim(value);
+    std::string signedValue; // holds the value without the zeros after its sign
     if (neverCut) {
         const bool typedInFull = !f.prefix.empty() && text::startsWith(trimmed, f.prefix);
         const std::size_t room = typedInFull ? *f.width : *f.width - text::charCount(f.prefix);
@@ -274,7 +275,6 @@ std::string formatField(std::string_view value, const FieldFormat& f, const Fiel
                    trimmed[1] >= '0' && trimmed[1] <= '9')
                 trimmed.remove_prefix(1);
         // ... nor are they after a sign written before the number: "-008,30" fits six.
-        std::string signedValue;
         if (numeric(source) && fv.sign != SignWritten::Dropped && trimmed.size() > 2 &&
             (trimmed[0] == '-' || trimmed[0] == '+')) {
             std::string_view digits = trimmed.substr(1);
