@@ -137,3 +137,24 @@ TEST(LayoutCommand, OnlyARegularFileOfBoundedSizeIsRead) {
             << checked.err;
     }
 }
+
+// The summary of a valid layout says what it writes at every level.
+TEST(LayoutCommand, CheckSummarisesTheRecordsOfEveryLevel) {
+    const std::filesystem::path data = std::filesystem::path(QUILVARTE_TEST_DATA) / "layouts";
+    struct Case {
+        std::string file, says;
+    } cases[] = {
+        {"dylog.toml", "tracciato valido; una riga per risultato, giorno per giorno, 6 campi nel "
+                       "record; file: DYLOG.TXT\n"},
+        {"typed-records.toml", "tracciato valido; una riga per risultato, giorno per giorno, 2 "
+                               "tipi di record, un'intestazione, record per dipendente; file: "
+                               "MESE.TXT\n"},
+        {"month-sheet.toml", "tracciato valido; una riga per dipendente, 3 campi nel record, "
+                             "un'intestazione; file: MESE.CSV\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = layoutCli({"layout", "check", (data / c.file).string()});
+        EXPECT_EQ(r.exitCode, 0) << c.file << "\n" << r.err;
+        EXPECT_EQ(r.out, (data / c.file).string() + ": " + c.says);
+    }
+}

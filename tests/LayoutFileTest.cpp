@@ -23,6 +23,20 @@ std::string testLayout(const std::string& name) {
     return test::readFile(std::filesystem::path(QUILVARTE_TEST_DATA) / "layouts" / name);
 }
 
+// The first TOML block after `heading` in docs/layouts.md: the layout as the
+// office reads it.
+std::string documentedLayout(const std::string& heading) {
+    const std::string docs = test::readFile(std::filesystem::path(QUILVARTE_TEST_DATA) / ".." /
+                                            ".." / "docs" / "layouts.md");
+    const std::size_t at = docs.find("\n" + heading + "\n");
+    EXPECT_NE(at, std::string::npos) << heading;
+    const std::size_t open = docs.find("```toml\n", at);
+    const std::size_t close = docs.find("```", open + 8);
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return {};
+    return docs.substr(open + 8, close - open - 8);
+}
+
 // A program of the catalogue without a writer, whose layout file stands in for one.
 const std::string kOpenProgram = "Paghe Studio 5";
 
@@ -414,7 +428,113 @@ TEST(LayoutFile, AMalformedLayoutStopsBeforeAnythingIsWrittenAndSaysWhere) {
         {"[[record.field]]\nsource = \"code3\"\nwidth = 6\nprefix = \"\\n\"\n",
          "record.field[1].prefix: contiene un carattere di controllo"},
         {"[file]\nseparator = \"\\r\\n\"\n[[record.field]]\nvalue = \"X\"\n",
-         "file.separator: un separatore non va a capo"},
+         "file.separator: un separatore non va a capo"}, // Records at every level, kinds, groups
+                                                         // and lengths.
+        {"header = 3\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 1, header: si scrive come tabella [header] o come righe [[header]]"},
+        {"[[record.field]]\nvalue = \"X\"\n[[kind]]\nvariables = [52]\n[[kind.field]]\n"
+         "value = \"X\"\n",
+         "kind: [record] e [[kind]] si escludono"},
+        {"[[kind]]\n[[kind.field]]\nvalue = \"X\"\n",
+         "kind[1].variables: un tipo di record dice per quali variabili"},
+        {"[[kind]]\nvariables = [[50, 60]]\n[[kind.field]]\nvalue = \"X\"\n"
+         "[[kind]]\nvariables = [52]\n[[kind.field]]\nvalue = \"Y\"\n",
+         "riga 6, kind[2].variables: una variabile è già di kind[1]"},
+        {"[[kind]]\nvariables = [1000]\n[[kind.field]]\nvalue = \"X\"\n",
+         "riga 2, kind[1].variables: ogni voce è una variabile da 0 a 999"},
+        {"[loop]\nover = \"totals\"\n[[kind]]\nvariables = [52]\n[[kind.field]]\nvalue = \"X\"\n",
+         "kind: i tipi di record valgono con over = \"rows\" o \"days\""},
+        {"[record]\ngroup = \"week\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, record.group: valore \"week\" non ammesso"},
+        {"[loop]\nover = \"totals\"\n[record]\ngroup = \"day\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.group: vale solo con over = \"rows\" o \"days\""},
+        {"[[record.field]]\nvalue = \"X\"\n[header]\nlength = 2\n[[header.field]]\n"
+         "value = \"ABC\"\n",
+         "riga 4, header.length: i campi fanno 3 caratteri, più di length (2)"},
+        {"[loop]\nover = \"rows\"\n[record]\ngroup = \"period\"\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.group: group = \"period\" vale solo con over = \"days\""},
+        {"[record]\nlength = 5000\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, record.length: deve essere tra 1 e 4096"},
+        {"[file]\nseparator = \";\"\n[record]\nlength = 5\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 4, record.length: vale solo per un record a campi fissi"},
+        {"[[record.field]]\nvalue = \"X\"\n[[employee_header.field]]\nsource = \"result\"\n"
+         "width = 6\n",
+         "riga 4, employee_header.field[1].source: un risultato non esiste in questo record"},
+        {"[[record.field]]\nvalue = \"X\"\n[[header.field]]\nsource = \"date\"\nformat = \"GG\"\n"
+         "day = \"to\"\n",
+         "riga 6, header.field[1].day: qui il record non ha un giorno suo"},
+        {"[file]\nformat = \"xlsx\"\nname = \"a.xlsx\"\n[sheet]\nname = \"S\"\n"
+         "[[employee_header.field]]\nvalue = \"X\"\n[[record.field]]\nvalue = \"X\"\n",
+         "employee_header: una cartella Excel ha solo le righe dei record"},
+        {"[[record.field]]\nsource = \"date\"\nformat = \"MESE\"\n",
+         "riga 1, record.field[1].width: in un record a campi fissi ogni campo ha una larghezza"},
+        // Sequences and separators of thousands.
+        {"[[record.field]]\nsource = \"sequence\"\nstart = 2\nwidth = 6\n",
+         "riga 3, record.field[1].start: deve essere tra 0 e 1"},
+        {"[[record.field]]\nsource = \"record_number\"\nstart = 0\nwidth = 6\n",
+         "riga 3, record.field[1].start: start non vale per una sorgente diversa da sequence"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"DaOreAOre\"\ndecimal_separator = "
+         "\",\"\nthousands_separator = \",\"\nwidth = 9\n",
+         "riga 5, record.field[1].thousands_separator: un carattere, non una cifra"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "thousands_separator = \"..\"\nwidth = 9\n",
+         "record.field[1].thousands_separator: un carattere"},
+        {"[[record.field]]\nsource = \"result\"\nthousands_separator = \".\"\nwidth = 9\n",
+         "riga 3, record.field[1].thousands_separator: thousands_separator non vale"},
+        {"[[record.field]]\nsource = \"result\"\nsigned = \"before\"\nwidth = 9\n",
+         "riga 3, record.field[1].signed: signed non vale per un risultato senza conversione"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\nsigned = \"left\"\n"
+         "width = 9\n",
+         "riga 4, record.field[1].signed: valore \"left\" non ammesso"},
+        {"[[record.field]]\nsource = \"variable\"\nsigned = \"before\"\nwidth = 9\n",
+         "riga 3, record.field[1].signed: signed non vale per una sorgente che non è un risultato"},
+        {"[file]\nline_end = \"none\"\nlast_line_end = false\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 3, file.last_line_end: vale solo per righe con fine riga"},
+        {"[file]\nmode = \"append\"\nlast_line_end = false\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 3, file.last_line_end: un file aggiunto in coda"},
+        {"[file]\nlast_line_end = 0\n[[record.field]]\nvalue = \"X\"\n",
+         "riga 2, file.last_line_end: deve essere true o false"},
+        // Counts and sums in trailers.
+        {"[[record.field]]\nvalue = \"X\"\n[[employee_header.field]]\nsource = \"record_count\"\n"
+         "width = 3\n",
+         "riga 4, employee_header.field[1].source: record_count vale solo nella coda"},
+        {"[[record.field]]\nname = \"ore\"\nsource = \"result\"\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"ore\"\nwidth = 9\n",
+         "riga 7, trailer.field[1].of: \"ore\" non è sempre un risultato convertito"},
+        {"[[record.field]]\nname = \"ore\"\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "width = 6\n[[trailer.field]]\nsource = \"field_total\"\nof = \"ore\"\nwidth = 9\n",
+         "trailer.field[1].of: \"ore\" non è sempre un risultato convertito con decimali fissi"},
+        {"[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"minuti\"\nwidth = 9\n",
+         "riga 7, trailer.field[1].of: nessun campo del record ha name = \"minuti\""},
+        {"[[record.field]]\nname = \"q\"\nsource = \"result\"\nconvert = \"minutes\"\nwidth = 6\n"
+         "[[record.field]]\nname = \"q\"\nsource = \"result\"\nconvert = \"DaOreAOre\"\n"
+         "dec_digits = 2\nwidth = 6\n"
+         "[[trailer.field]]\nsource = \"field_total\"\nof = \"q\"\nwidth = 9\n",
+         "trailer.field[1].of: i campi \"q\" non hanno tutti gli stessi decimali"},
+        {"[[record.field]]\nsource = \"field_total\"\nof = \"q\"\nwidth = 9\n",
+         "riga 2, record.field[1].source: field_total vale solo nella coda"},
+        {"[[record.field]]\nsource = \"variable\"\nof = \"q\"\nwidth = 9\n",
+         "riga 3, record.field[1].of: of non vale per una sorgente diversa da field_total"},
+        // Cells repeated over days and codes.
+        {"[file]\nseparator = \";\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n",
+         "riga 4, record.field[1].each: vale solo nel record e nell'intestazione di over = "
+         "\"employees\""},
+        {"[loop]\nover = \"employees\"\n[[record.field]]\neach = \"day\"\nsource = \"result\"\n"
+         "width = 6\n",
+         "record.field[1].each: vale solo in un file delimitato"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "each = \"code\"\nsource = \"result\"\n",
+         "riga 6, record.field[1].each: each = \"code\" vuole il codice delle voci"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\nskip_when_empty = \"code1\"\n"
+         "[[record.field]]\neach = \"code\"\nsource = \"code3\"\n",
+         "record.field[1].source: una cella per codice scrive il codice delle voci, \"code1\""},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "each_variables = [52]\nsource = \"employee.Nominativo\"\n",
+         "riga 6, record.field[1].each_variables: vale solo con each"},
+        {"[file]\nseparator = \";\"\n[loop]\nover = \"employees\"\n[[record.field]]\n"
+         "source = \"row.Reparto\"\n",
+         "record.field[1].source: una riga non esiste in questo record"},
     };
     for (const auto& c : cases) {
         ConversionFixture f;
@@ -683,6 +803,61 @@ TEST(LayoutFile, ValuesKeepEveryDigitOrStopTheRun) {
          false,
          "",
          "il valore \"BPBN\" non sta nei 3 caratteri del campo"},
+        {"a sign before the minutes",
+         "days",
+         "source = \"result\"\nconvert = \"minutes\"\nsigned = \"before\"",
+         {{16, "-01:30"}},
+         false,
+         "-90"},
+        {"a sign after the hours, zeros after the sign",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndec_digits = 2\n"
+         "decimal_separator = \",\"\nsigned = \"after\"",
+         {{16, "-01:30"}},
+         false,
+         "001,30-"},
+        {"plus and minus before, zeros between sign and digits",
+         "days",
+         "source = \"result\"\nconvert = \"hundredths\"\nsigned = \"plus_before\"\nwidth = 7\n"
+         "pad = \"0\"",
+         {{52, "008:30"}},
+         true,
+         "+000850"},
+        {"minus before, zeros between sign and digits",
+         "days",
+         "source = \"result\"\nconvert = \"hundredths\"\nsigned = \"plus_before\"\nwidth = 7\n"
+         "pad = \"0\"",
+         {{16, "-08:30"}},
+         true,
+         "-000850"},
+        {"plus and minus after",
+         "totals",
+         "source = \"result\"\nconvert = \"minutes\"\nsigned = \"plus_after\"",
+         {{16, "-01:30"}, {16, "000:45"}},
+         false,
+         "45-"},
+        {"a signed number with the zeros of its mode still fits",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndec_digits = 2\n"
+         "decimal_separator = \",\"\nsigned = \"before\"\nwidth = 6",
+         {{16, "-08:30"}},
+         false,
+         "-08,30"},
+        {"a signed number too long for its field",
+         "days",
+         "source = \"result\"\nconvert = \"DaOreAOre\"\nint_digits = 3\ndec_digits = 2\n"
+         "decimal_separator = \",\"\nsigned = \"before\"\nwidth = 5",
+         {{16, "-18:30"}},
+         false,
+         "",
+         "il valore \"-18,30\" non sta nei 5 caratteri del campo"},
+        {"a month's name never cut",
+         "days",
+         "source = \"date\"\nformat = \"MESE\"\nwidth = 4",
+         {{52, "008:00"}},
+         false,
+         "",
+         "il valore \"APRILE\" non sta nei 4 caratteri del campo (il nome di un mese"},
         {"a code cut where the layout says so",
          "days",
          "source = \"code3\"\nwidth = 3\ncut = \"right\"",
@@ -798,4 +973,377 @@ TEST(LayoutFile, TheCheckSaysWhatTheLayoutLeavesOut) {
                         "campo: 2 righe, 1 dipendente, la conversione si ferma\n"
                         "Differenza (16): risultati negativi: 1 riga, 1 dipendente, scritti senza "
                         "segno: da controllare\n");
+
+    // A result that carries its sign loses none.
+    installLayout(f, kOpenProgram,
+                  "[loop]\nover = \"rows\"\n[[record.field]]\nsource = \"code3\"\nwidth = 5\n"
+                  "[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\n"
+                  "signed = \"after\"\nwidth = 4\n");
+    auto signedResults =
+        f.check(kOpenProgram, f.writeResults("RIS_G.TXT", {rossi(16, "20240301", "-01:00")}));
+    EXPECT_EQ(signedResults.exitCode, 0) << signedResults.out;
+    EXPECT_EQ(signedResults.out, "");
+}
+
+namespace {
+
+// `line` padded with blanks to a record of `length` characters, and CR LF.
+std::string record(const std::string& line, std::size_t length) {
+    return line + std::string(length - line.size(), ' ') + "\r\n";
+}
+
+class TypedRecordsInstallation : public ConversionFixture {
+public:
+    TypedRecordsInstallation() {
+        setCompany({"100145", "01", false, "01234567890", "SPE", "TCK"});
+        addVariable(52, "Ordinarie");
+        addVariable(53, "Straordinario", "S0");
+        addVariable(54, "Straordinario notturno", "S0");
+        addVariable(60, "Ferie", "FE");
+        addVariable(61, "Malattia", "MA");
+        addVariable(95, "Mensa");
+        addAttendancePerson(1, "3", "A");
+        addAttendancePerson(2, "17", "A");
+        addAttendancePerson(3, "8", "A");
+    }
+    std::filesystem::path results() {
+        auto benedetti = [](int v, const std::string& date, const std::string& result) {
+            ResultLine l = row(1, "BENEDETTI NICOLA", v, date, result);
+            l.reparto = "CC01 MILANO";
+            return l;
+        };
+        return writeResults(
+            "RIS_G.TXT",
+            {
+                benedetti(52, "20240415", "008:00"), // ordinary hours: in no kind
+                benedetti(53, "20240415", "001:00"),
+                benedetti(53, "20240416", "001:00"),
+                benedetti(54, "20240416", "000:30"), // the same item S0 on the same day
+                benedetti(95, "20240416", "001:00"), // no first code
+                benedetti(60, "20240422", "008:00"),
+                benedetti(60, "20240423", "008:00"),
+                benedetti(60, "20240425", "004:00"), // the 24th breaks the period
+                benedetti(61, "20240426", "008:00"),
+                row(3, "ROSSI MARIO", 52, "20240402", "008:00"), // nothing to write
+                row(2, "ZANCHI LUCA", 53, "20240402", "002:15"),
+            });
+    }
+};
+
+} // namespace
+
+// Typed records: a file header, a record per employee before the employee's
+// records, a record per day and item summing the rows of the item, a record per
+// absence period; one sequence over them all.
+TEST(LayoutFile, TypedRecordsWithASequenceOverTheWholeFile) {
+    TypedRecordsInstallation f;
+    installLayout(f, kOpenProgram, testLayout("typed-records.toml"));
+    auto run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...MESE.TXT\n");
+    EXPECT_EQ(f.output("MESE.TXT"),
+              record("00 000000 DATI MESE       202404 PAGHE STUDIO 5  QUILVARTE      ", 87) +
+                  record("10 000001 100145  000003 BENEDETTI NICOLA", 76) +
+                  record("14 000002 15 S0   001,00" + std::string(10, ' ') + "CC01 MILANO ", 47) +
+                  // 1 h of variable 53 and 30 min of variable 54, both S0
+                  record("14 000003 16 S0   001,50" + std::string(10, ' ') + "CC01 MILANO ", 47) +
+                  // from at 16-23, to at 24-32, hours at 34-39
+                  record("12 000004 FE   2024042220240423  016,00", 96) +
+                  record("12 000005 FE   2024042520240425  004,00", 96) +
+                  record("12 000006 MA   2024042620240426  008,00", 96) +
+                  // Rossi has only ordinary hours: no record at all
+                  record("10 000007 100145  000017 ZANCHI LUCA", 76) +
+                  record("14 000008 02 S0   002,25" + std::string(10, ' ') + "Produzione  ", 47));
+
+    // The layout of the documentation writes the same file.
+    const std::string byTestLayout = f.output("MESE.TXT");
+    installLayout(f, kOpenProgram, documentedLayout("## Example: typed records"));
+    run = f.convert(kOpenProgram, f.results());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("MESE.TXT"), byTestLayout);
+
+    // The check says what the kinds leave out.
+    auto check = f.check(kOpenProgram, f.results());
+    EXPECT_EQ(check.exitCode, 3) << check.err;
+    EXPECT_EQ(check.out, "Mensa (95): 1 riga, 1 dipendente, non trasferite\n"
+                         "Ordinarie (52): 2 righe, 2 dipendenti, non trasferite\n");
+}
+
+// A pivot: one line per employee with a cell per day of the month and a cell
+// per payroll code in use in the file, under a header naming days and codes.
+TEST(LayoutFile, AMonthSheetWithACellPerDayAndPerCode) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "0001", "", "DaOreAOre", "DaOreAOre");
+    f.addVariable(53, "Straordinario", "0001", "", "DaOreAOre", "DaOreAOre");
+    f.addVariable(110, "Chilometri", "0780", "", "DaGiorniAGiorni", "DaGiorniAGiorni");
+    f.addVariable(95, "Mensa");
+    for (int id : {1, 2, 3})
+        f.addAttendancePerson(id, std::to_string(id), "A");
+    auto line = [](int id, const std::string& name, const std::string& cf, int v,
+                   const std::string& date, const std::string& result) {
+        ResultLine l = row(id, name, v, date, result);
+        l.codiceFiscale = cf;
+        return l;
+    };
+    const std::string rossi = "RSSMRA80A01H501U", verdi = "VRDLGU75B02F205X";
+    auto input = f.writeResults(
+        "RIS_G.TXT",
+        {
+            line(1, "Rossi Mario", rossi, 52, "20240401", "008:00"),
+            line(1, "Rossi Mario", rossi, 52, "20240402", "008:00"),
+            line(1, "Rossi Mario", rossi, 52, "20240403", "007:00"),
+            line(1, "Rossi Mario", rossi, 53, "20240403", "000:30"),  // same day, same code
+            line(1, "Rossi Mario", rossi, 110, "20240402", "006:40"), // 640 km: not hours
+            line(1, "Rossi Mario", rossi, 110, "20240403", "006:40"),
+            line(2, "Verdi Luigi", verdi, 52, "20240430", "004:15"),
+            line(3, "Bianchi Anna", "BNCNNA70C41L219Y", 95, "20240410", "001:00"), // no code
+        });
+    installLayout(f, kOpenProgram, testLayout("month-sheet.toml"));
+    auto run = f.convert(kOpenProgram, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: ...MESE.CSV\n");
+    EXPECT_EQ(f.output("MESE.CSV"),
+              "APRILE 2024;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;"
+              "27;28;29;30;cod 0001;cod 0780\r\n"
+              // days 1 to 3, then 27 empty days; 8 + 8 + 7.5 hours; 1280 km
+              "RSSMRA80A01H501U;8,00;8,00;7,50" +
+                  std::string(27, ';') + ";23,50;1.280,00\r\n" +
+                  // 29 empty days, then the 30th; no km
+                  "VRDLGU75B02F205X" + std::string(29, ';') + ";4,25;4,25;\r\n");
+
+    // The layout of the documentation writes the same file.
+    const std::string byTestLayout = f.output("MESE.CSV");
+    installLayout(f, kOpenProgram, documentedLayout("## Example: a month sheet"));
+    run = f.convert(kOpenProgram, input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("MESE.CSV"), byTestLayout);
+
+    // What has no code is left out, and the check says so.
+    auto check = f.check(kOpenProgram, input);
+    EXPECT_EQ(check.exitCode, 3) << check.err;
+    EXPECT_EQ(check.out, "Mensa (95): 1 riga, 1 dipendente, non trasferite\n");
+}
+
+// Lines at every level: two header lines, a record before and after each
+// employee, a record per employee and code over the month, two trailer lines;
+// the sequence numbers every line from 1.
+TEST(LayoutFile, LinesAtEveryLevelAndTheMonthsTotalOfACode) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(53, "Straordinario", "P52");
+    f.addVariable(60, "Ferie", "FE");
+    f.addVariable(95, "Mensa");
+    f.addAttendancePerson(1, "42", "A");
+    f.addAttendancePerson(2, "7", "A");
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "T.TXT"
+line_end = "lf"
+[loop]
+over = "rows"
+skip_when_empty = "code1"
+[[header]]
+[[header.field]]
+value = "H1"
+[[header.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[[header]]
+[[header.field]]
+value = "H2"
+[[header.field]]
+source = "date"
+format = "MESE"
+day = "first"
+width = 9
+[[header.field]]
+source = "date"
+format = "AAAA"
+day = "last"
+[employee_header]
+[[employee_header.field]]
+value = "E"
+[[employee_header.field]]
+source = "employee.CodiceMeccano"
+width = 4
+pad = "0"
+[record]
+group = "month"
+[[record.field]]
+source = "code1"
+width = 3
+[[record.field]]
+source = "result"
+convert = "minutes"
+width = 5
+pad = "0"
+[[record.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[employee_trailer]
+[[employee_trailer.field]]
+value = "F"
+[[employee_trailer.field]]
+source = "sequence"
+width = 3
+pad = "0"
+[[trailer]]
+[[trailer.field]]
+value = "T1"
+[[trailer.field]]
+source = "record_count"
+width = 3
+pad = "0"
+[[trailer]]
+[[trailer.field]]
+value = "T2"
+[[trailer.field]]
+source = "sequence"
+width = 3
+pad = "0"
+)");
+    auto rossi = [](int v, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", v, date, result);
+    };
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT",
+                                 {rossi(52, "20240401", "008:00"), rossi(53, "20240402", "001:30"),
+                                  rossi(60, "20240403", "008:00"), rossi(95, "20240403", "001:00"),
+                                  rossi(52, "20240405", "008:00"),
+                                  row(2, "Bianchi Anna", 52, "20240404", "006:00")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...T.TXT\n");
+    EXPECT_EQ(f.output("T.TXT"), "H1001\n"
+                                 "H2APRILE   2024\n"
+                                 "E0007\n"
+                                 "P5200360004\n"
+                                 "F005\n"
+                                 "E0042\n"
+                                 // 8 h + 1 h 30 + 8 h of the two variables coded P52
+                                 "P5201050007\n"
+                                 "FE 00480008\n"
+                                 "F009\n"
+                                 "T1003\n"
+                                 "T2011\n");
+}
+
+// Without a line end after the last record, the lines are joined by line ends
+// only: the header, every record and the trailer.
+TEST(LayoutFile, NoLineEndAfterTheLastLineWhenAsked) {
+    struct Case {
+        const char* lineEnd;
+        bool trailer;
+        std::string written;
+    } cases[] = {
+        {"crlf", true, "H\r\n000042008:30\r\n000042007:00\r\nT"},
+        {"lf", true, "H\n000042008:30\n000042007:00\nT"},
+        {"crlf", false, "H\r\n000042008:30\r\n000042007:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ConversionFixture f;
+        f.addVariable(52, "Ordinarie", "P52", "ORD");
+        f.addAttendancePerson(1, "42", "A");
+        installLayout(f, kOpenProgram,
+                      std::string("[file]\nlast_line_end = false\nline_end = \"") + c.lineEnd +
+                          "\"\n[[header.field]]\nvalue = \"H\"\n" +
+                          (c.trailer ? "[[trailer.field]]\nvalue = \"T\"\n" : "") + kSmallLayout);
+        auto run = f.convert(
+            kOpenProgram,
+            f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:30"),
+                                         row(1, "Rossi Mario", 52, "20240402", "007:00")}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(f.output("Paghe.txt"), c.written);
+    }
+}
+
+// Rows of one day and item merge wherever the import puts them.
+TEST(LayoutFile, ADayRecordTakesTheRowsOfItsDayInAnyOrder) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(53, "Straordinario", "P52");
+    f.addAttendancePerson(1, "42", "A");
+    installLayout(f, kOpenProgram,
+                  "[file]\nname = \"G.TXT\"\nseparator = \";\"\n[loop]\nover = \"rows\"\n"
+                  "skip_when_empty = \"code1\"\n[record]\ngroup = \"day\"\n"
+                  "[[record.field]]\nsource = \"code1\"\n[[record.field]]\nsource = \"date\"\n"
+                  "format = \"GG\"\n[[record.field]]\nsource = \"result\"\nconvert = \"minutes\"\n"
+                  "[[record.field]]\nsource = \"occurrences\"\n");
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240401", "001:00"),
+                                               row(1, "Rossi Mario", 52, "20240402", "002:00"),
+                                               row(1, "Rossi Mario", 53, "20240401", "000:30")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("G.TXT"), "P52;01;90;2\r\nP52;02;120;1\r\n");
+}
+
+// Trailers count and sum what was written: per employee, and for the file. The
+// sums add the values as the records wrote them (20 minutes are 0,33 hours each
+// time), so that they match the records to the last digit.
+TEST(LayoutFile, TrailersCountAndSumWhatTheRecordsWrote) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52");
+    f.addVariable(16, "Differenza", "P16");
+    f.addAttendancePerson(1, "42", "A");
+    f.addAttendancePerson(2, "7", "A");
+    installLayout(f, kOpenProgram, R"(
+[file]
+name = "S.TXT"
+separator = ";"
+line_end = "lf"
+[loop]
+over = "rows"
+skip_when_empty = "code1"
+[[record.field]]
+source = "code1"
+[[record.field]]
+name = "ore"
+source = "result"
+convert = "DaOreAOre"
+int_digits = 3
+dec_digits = 2
+decimal_separator = ","
+centesimal = true
+signed = "before"
+[[employee_trailer.field]]
+value = "TOT"
+[[employee_trailer.field]]
+source = "record_count"
+[[employee_trailer.field]]
+source = "field_total"
+of = "ore"
+[[trailer.field]]
+value = "FINE"
+[[trailer.field]]
+source = "record_count"
+[[trailer.field]]
+source = "field_total"
+of = "ore"
+width = 7
+pad = "0"
+)");
+    auto rossi = [](int v, const std::string& date, const std::string& result) {
+        return row(1, "Rossi Mario", v, date, result);
+    };
+    auto run =
+        f.convert(kOpenProgram,
+                  f.writeResults("RIS_G.TXT",
+                                 {rossi(52, "20240401", "000:20"), rossi(52, "20240402", "000:20"),
+                                  rossi(52, "20240403", "000:20"), rossi(16, "20240404", "-01:30"),
+                                  row(2, "Bianchi Anna", 52, "20240401", "007:45")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.output("S.TXT"), "P52;007,75\n"
+                                 "TOT;1;7,75\n"
+                                 "P52;000,33\n"
+                                 "P52;000,33\n"
+                                 "P52;000,33\n"
+                                 "P16;-001,50\n"
+                                 // 0,99 - 1,50
+                                 "TOT;4;-0,51\n"
+                                 // 7,75 - 0,51, zeros after the sign had there been one
+                                 "FINE;5;0007,24\n");
 }

@@ -24,6 +24,8 @@ std::string_view loopName(layouts::Loop loop) {
         return "una riga per risultato, giorno per giorno";
     case layouts::Loop::Totals:
         return "una riga per variabile con i totali del mese";
+    case layouts::Loop::Employees:
+        return "una riga per dipendente";
     }
     return "";
 }
@@ -63,9 +65,20 @@ private:
         try {
             const layouts::Layout layout = layouts::readLayout(file);
             out << file << ": tracciato valido; " << loopName(layout.loop) << ", "
-                << layout.record.fields.size() << " campi nel record"
-                << (layout.header ? ", un'intestazione" : "")
-                << (layout.trailer ? ", una coda" : "")
+                << (layout.kinds.empty()
+                        ? std::to_string(layout.record.fields.size()) + " campi nel record"
+                        : std::to_string(layout.kinds.size()) + " tipi di record")
+                << (layout.headers.size() == 1 ? ", un'intestazione" : "")
+                << (layout.headers.size() > 1
+                        ? ", " + std::to_string(layout.headers.size()) + " righe d'intestazione"
+                        : "")
+                << (layout.employeeHeaders.empty() && layout.employeeTrailers.empty()
+                        ? ""
+                        : ", record per dipendente")
+                << (layout.trailers.size() == 1 ? ", una coda" : "")
+                << (layout.trailers.size() > 1
+                        ? ", " + std::to_string(layout.trailers.size()) + " righe di coda"
+                        : "")
                 << (layout.file.format == layouts::FileFormat::Xlsx
                         ? "; cartella Excel, foglio \"" + layout.sheet.name + "\""
                         : std::string())

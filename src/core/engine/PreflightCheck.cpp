@@ -320,17 +320,22 @@ private:
                        const std::function<void(std::map<std::string, Tally>&, const std::string&,
                                                 std::int64_t)>& tally) {
         using layouts::kCodes;
-        if (layout_->skipEmpty && text::trim(codes.*(kCodes[*layout_->skipEmpty].field)).empty()) {
+        // Rows that no record kind takes, or without the code the layout requires,
+        // are left out.
+        const layouts::Record* record = layout_->recordFor(variable);
+        if (!record || (layout_->skipEmpty &&
+                        text::trim(codes.*(kCodes[*layout_->skipEmpty].field)).empty())) {
             tally(t.unmapped, variableName(ctx_, variable), rows.lines);
             return;
         }
         bool bySign = false, unsignedResult = false;
-        for (const auto& field : layout_->record.fields)
+        for (const auto& field : record->fields)
             for (const auto& alt : field.alternatives) {
                 bySign = bySign || alt.when.sign != layouts::Condition::Sign::Any;
                 unsignedResult =
                     unsignedResult || (alt.value.source == layouts::Source::Result &&
-                                       alt.value.conversion != layouts::Conversion::None);
+                                       alt.value.conversion != layouts::Conversion::None &&
+                                       alt.value.sign == layouts::SignWritten::Dropped);
                 if (alt.value.source != layouts::Source::Code || !alt.format.width ||
                     alt.format.cut != layouts::Cut::Default)
                     continue;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <toml++/toml.h>
 
 namespace quilvarte::layouts {
@@ -25,6 +26,8 @@ constexpr std::size_t kMaxFileName = 255;
 constexpr std::size_t kMaxColumnWidth = 255;
 constexpr std::size_t kMaxExcelFormat = 255;
 constexpr std::size_t kMaxSheetName = 31;
+// The most header or trailer lines, and record kinds, a layout may describe.
+constexpr std::size_t kMaxRecords = 50;
 
 // The conversion modes of the variable list that a layout may name.
 constexpr std::string_view kNamedModes[] = {"DaOreAOre",
@@ -41,9 +44,9 @@ constexpr std::string_view kNamedModes[] = {"DaOreAOre",
                                             "22",
                                             "2.2"};
 
-constexpr std::string_view kDateTokens[] = {"GGMMAAAA", "GGMMAA",     "AAAAMMGG", "AAMMGG",
-                                            "SAAMMGG",  "GG/MM/AAAA", "AAAAMM",   "MMGG",
-                                            "MM",       "AAAA-MM-GG"};
+constexpr std::string_view kDateTokens[] = {
+    "GGMMAAAA", "GGMMAA",     "AAAAMMGG", "AAMMGG", "SAAMMGG", "GG/MM/AAAA", "AAAAMM",   "MMGG",
+    "MM",       "AAAA-MM-GG", "GG",       "G",      "AAAA",    "MESE",       "MESE AAAA"};
 // The tokens that carry a whole date: a worksheet's date cell needs day, month and year.
 constexpr std::string_view kWholeDateTokens[] = {"GGMMAAAA", "GGMMAA",     "AAAAMMGG",  "AAMMGG",
                                                  "SAAMMGG",  "GG/MM/AAAA", "AAAA-MM-GG"};
@@ -72,8 +75,9 @@ template <class Table> std::vector<std::string_view> namesOf(const Table& t) {
     return out;
 }
 
-// What a record is: the body, or a header or trailer, which have no employee or row.
-enum class Part { Header, Body, Trailer };
+// What a record is: the body; a record of each employee, which has no row; or a
+// header or trailer of the file, which have no employee or row.
+enum class Part { Header, Employee, Body, EmployeeTrailer, Trailer };
 
 class Reader {
 public:
@@ -182,28 +186,26 @@ public:
     LayoutReader(const Reader& r, Layout& layout) : r_(r), layout_(layout) {}
 
     void read(const toml::table& root) {
-        r_.onlyKeys(root, "", {"file", "loop", "header", "record", "trailer", "sheet"});
+        r_.onlyKeys(root, "",
+                    {"file", "loop", "header", "employee_header", "record", "kind",
+                     "employee_trailer", "trailer", "sheet"});
         if (const auto* f = r_.table(root, "", "file"))
             readFile(*f);
         if (const auto* l = r_.table(root, "", "loop"))
             readLoop(*l);
-        if (const auto* h = r_.table(root, "", "header"))
-            layout_.header = readRecord(*h, "header", Part::Header);
-        const auto* body = r_.table(root, "", "record");
-        if (!body)
-            r_.fail(nullptr, "record",
-                    "manca la tabella [record] con i campi del record ([[record.field]])");
-        layout_.record = readRecord(*body, "record", Part::Body);
-        if (const auto* t = r_.table(root, "", "trailer"))
-            layout_.trailer = readRecord(*t, "trailer", Part::Trailer);
+        layout_.headers = readRecords(root, "header", Part::Header);
+        layout_.employeeHeaders = readRecords(root, "employee_header", Part::Employee);
+        readBody(root);
+        layout_.employeeTrailers = readRecords(root, "employee_trailer", Part::EmployeeTrailer);
+        layout_.trailers = readRecords(root, "trailer", Part::Trailer);
         readSheet(root);
     }
 
 private:
     void readFile(const toml::table& f) {
-        r_.onlyKeys(
-            f, "file",
-            {"name", "mode", "record_length", "line_end", "encoding", "separator", "format"});
+        r_.onlyKeys(f, "file",
+                    {"name", "mode", "record_length", "line_end", "encoding", "separator", "format",
+                     "last_line_end"});
         FileSpec& spec = layout_.file;
         readFileFormat(f);
         if (auto name = r_.text(f, "file", "name")) {
@@ -236,6 +238,16 @@ private:
         if (spec.mode == engine::OpenMode::Random && spec.lineEnd && *spec.lineEnd != LineEnd::None)
             r_.fail(f.get("line_end"), "file.line_end",
                     "i record a lunghezza fissa si susseguono senza fine riga: usare \"none\"");
+        if (auto last = r_.boolean(f, "file", "last_line_end")) {
+            const toml::node* at = f.get("last_line_end");
+            if (spec.mode == engine::OpenMode::Random || spec.lineEnd == LineEnd::None)
+                r_.fail(at, "file.last_line_end", "vale solo per righe con fine riga");
+            // The next run would write its first line on the end of this one's last.
+            if (!*last && spec.mode == engine::OpenMode::Append)
+                r_.fail(at, "file.last_line_end",
+                        "un file aggiunto in coda (mode = \"append\") chiude ogni riga");
+            spec.lastLineEnd = *last;
+        }
         if (auto enc = r_.choice(f, "file", "encoding", std::array{"windows-1252"sv, "utf-8"sv}))
             spec.encoding =
                 *enc == 0 ? engine::OutputEncoding::Windows1252 : engine::OutputEncoding::Utf8;
@@ -252,8 +264,9 @@ private:
 
     void readLoop(const toml::table& l) {
         r_.onlyKeys(l, "loop", {"over", "first_variables", "skip_when_empty"});
-        if (auto over = r_.choice(l, "loop", "over", std::array{"rows"sv, "days"sv, "totals"sv}))
-            layout_.loop = std::array{Loop::Rows, Loop::Days, Loop::Totals}[*over];
+        if (auto over = r_.choice(l, "loop", "over",
+                                  std::array{"rows"sv, "days"sv, "totals"sv, "employees"sv}))
+            layout_.loop = std::array{Loop::Rows, Loop::Days, Loop::Totals, Loop::Employees}[*over];
         if (const toml::node* n = l.get("first_variables")) {
             if (layout_.loop != Loop::Days)
                 r_.fail(n, "loop.first_variables", "vale solo con over = \"days\"");
@@ -271,8 +284,111 @@ private:
             layout_.skipEmpty = *code;
     }
 
-    Record readRecord(const toml::table& t, std::string_view path, Part part) {
-        r_.onlyKeys(t, path, {"field"});
+    // A level of records: one table ([header]) or several lines ([[header]]).
+    std::vector<Record> readRecords(const toml::table& root, std::string_view key, Part part) {
+        std::vector<Record> records;
+        const toml::node* n = root.get(key);
+        if (!n)
+            return records;
+        if (layout_.file.format == FileFormat::Xlsx &&
+            (part == Part::Employee || part == Part::EmployeeTrailer))
+            r_.fail(n, key, "una cartella Excel ha solo le righe dei record");
+        if (const toml::table* t = n->as_table()) {
+            records.push_back(readRecord(*t, key, part, false));
+            return records;
+        }
+        const toml::array* a = n->as_array();
+        if (!a || !a->is_array_of_tables() || a->empty())
+            r_.fail(n, key,
+                    "si scrive come tabella [" + std::string(key) + "] o come righe [[" +
+                        std::string(key) + "]]");
+        if (a->size() > kMaxRecords)
+            r_.fail(n, key, "troppe righe (al massimo " + std::to_string(kMaxRecords) + ")");
+        for (std::size_t i = 0; i < a->size(); ++i)
+            records.push_back(readRecord(*a->get(i)->as_table(),
+                                         std::string(key) + "[" + std::to_string(i + 1) + "]", part,
+                                         false));
+        return records;
+    }
+
+    // The records written for rows: one [record], or kinds chosen by the variable.
+    void readBody(const toml::table& root) {
+        const auto* body = root.get("record");
+        const auto* kinds = root.get("kind");
+        if (body && kinds)
+            r_.fail(kinds, "kind",
+                    "[record] e [[kind]] si escludono: un solo record, o un tipo di record per "
+                    "gruppo di variabili");
+        if (!kinds) {
+            if (!body)
+                r_.fail(nullptr, "record",
+                        "manca la tabella [record] con i campi del record ([[record.field]])");
+            if (!body->is_table())
+                r_.fail(body, "record", "deve essere una tabella [record]");
+            layout_.record = readRecord(*body->as_table(), "record", Part::Body, false);
+            return;
+        }
+        const toml::array* a = kinds->as_array();
+        if (!a || !a->is_array_of_tables() || a->empty())
+            r_.fail(kinds, "kind", "i tipi di record si scrivono come tabelle [[kind]]");
+        if (a->size() > kMaxRecords)
+            r_.fail(kinds, "kind",
+                    "troppi tipi di record (al massimo " + std::to_string(kMaxRecords) + ")");
+        if (layout_.loop == Loop::Totals || layout_.loop == Loop::Employees)
+            r_.fail(kinds, "kind", "i tipi di record valgono con over = \"rows\" o \"days\"");
+        if (layout_.file.format == FileFormat::Xlsx)
+            r_.fail(kinds, "kind", "una cartella Excel ha un solo record: [record]");
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            const std::string key = "kind[" + std::to_string(i + 1) + "]";
+            const toml::table& t = *a->get(i)->as_table();
+            Record kind = readRecord(t, key, Part::Body, true);
+            // A row goes to one kind only: overlapping lists would leave it to chance.
+            for (std::size_t k = 0; k < layout_.kinds.size(); ++k)
+                for (const auto& [from, to] : kind.variables)
+                    for (const auto& [otherFrom, otherTo] : layout_.kinds[k].variables)
+                        if (from <= otherTo && otherFrom <= to)
+                            r_.fail(t.get("variables"), key + ".variables",
+                                    "una variabile è già di kind[" + std::to_string(k + 1) +
+                                        "]: ogni variabile ha un solo tipo di record");
+            layout_.kinds.push_back(std::move(kind));
+        }
+    }
+
+    Record readRecord(const toml::table& t, std::string_view path, Part part, bool kind) {
+        if (kind)
+            r_.onlyKeys(t, path, {"name", "variables", "group", "length", "field"});
+        else if (part == Part::Body)
+            r_.onlyKeys(t, path, {"group", "length", "field"});
+        else
+            r_.onlyKeys(t, path, {"length", "field"});
+        Record record;
+        if (kind) {
+            r_.text(t, path, "name");
+            if (!t.get("variables"))
+                r_.fail(&t, Reader::join(path, "variables"),
+                        "un tipo di record dice per quali variabili si scrive: variables = "
+                        "[16, [100, 128]]");
+            record.variables = readVariables(t, std::string(path), "variables");
+        }
+        if (auto g =
+                r_.choice(t, path, "group", std::array{"row"sv, "day"sv, "period"sv, "month"sv})) {
+            record.group = std::array{Group::Row, Group::Day, Group::Period, Group::Month}[*g];
+            if (layout_.loop != Loop::Rows && layout_.loop != Loop::Days)
+                r_.fail(t.get("group"), Reader::join(path, "group"),
+                        "vale solo con over = \"rows\" o \"days\"");
+            // A period joins consecutive days: the days loop gives them in order.
+            if (record.group == Group::Period && layout_.loop != Loop::Days)
+                r_.fail(t.get("group"), Reader::join(path, "group"),
+                        "group = \"period\" vale solo con over = \"days\"");
+        }
+        group_ = record.group;
+        if (auto len =
+                r_.integer(t, path, "length", 1, static_cast<std::int64_t>(kMaxRecordChars))) {
+            if (!fixedWidth())
+                r_.fail(t.get("length"), Reader::join(path, "length"),
+                        "vale solo per un record a campi fissi (senza file.separator)");
+            record.length = static_cast<std::size_t>(*len);
+        }
         const toml::node* n = t.get("field");
         const std::string key = std::string(path) + ".field";
         if (!n)
@@ -282,7 +398,6 @@ private:
             r_.fail(n, key, "i campi si scrivono come tabelle [[" + key + "]]");
         if (fields->size() > kMaxFields)
             r_.fail(n, key, "troppi campi (al massimo " + std::to_string(kMaxFields) + ")");
-        Record record;
         std::size_t total = 0;
         bool fixed = fixedWidth();
         for (std::size_t i = 0; i < fields->size(); ++i) {
@@ -301,6 +416,10 @@ private:
                     "i campi fanno " + std::to_string(total) +
                         " caratteri, più di record_length (" +
                         std::to_string(*layout_.file.recordLength) + ")");
+        if (record.length && total > *record.length)
+            r_.fail(t.get("length"), Reader::join(path, "length"),
+                    "i campi fanno " + std::to_string(total) + " caratteri, più di length (" +
+                        std::to_string(*record.length) + ")");
         return record;
     }
 
@@ -309,9 +428,11 @@ private:
         field.where = r_.where(f, key);
         const toml::node* choose = f.get("choose");
         field.name = r_.text(f, key, "name").value_or("");
+        readEach(f, key, part, field);
         if (!choose) {
             std::vector<std::string_view> keys(kFieldKeys.begin(), kFieldKeys.end());
             keys.insert(keys.end(), kCellKeys.begin(), kCellKeys.end());
+            keys.insert(keys.end(), {"each", "each_variables"});
             r_.onlyKeysOf(f, key, keys);
             FieldFormat format = readFormat(f, key, FieldFormat{});
             field.alternatives.push_back({{}, readValue(f, key, part), format});
@@ -321,7 +442,7 @@ private:
         }
         r_.onlyKeys(f, key,
                     {"name", "choose", "width", "align", "pad", "cut", "prefix", "cell",
-                     "number_format", "date_format", "column_width"});
+                     "number_format", "date_format", "column_width", "each", "each_variables"});
         const FieldFormat shared = readFormat(f, key, FieldFormat{});
         const toml::array* choices = choose->as_array();
         if (!choices || !choices->is_array_of_tables() || choices->empty())
@@ -353,11 +474,137 @@ private:
         return field;
     }
 
-    static constexpr std::array<std::string_view, 16> kFieldKeys = {
-        "name",       "source",  "value",      "format",     "day",
-        "variable",   "convert", "int_digits", "dec_digits", "decimal_separator",
-        "centesimal", "width",   "align",      "pad",        "cut",
-        "prefix"};
+    static constexpr std::array<std::string_view, 20> kFieldKeys = {
+        "name",       "source",
+        "value",      "format",
+        "day",        "variable",
+        "convert",    "int_digits",
+        "dec_digits", "decimal_separator",
+        "centesimal", "width",
+        "align",      "pad",
+        "cut",        "prefix",
+        "start",      "thousands_separator",
+        "signed",     "of"};
+
+    // A total of the numbers written in the record fields named `of`: they must
+    // all be written with the same decimals, so that the digits add up exactly.
+    void readFieldTotal(const toml::table& f, const std::string& key, FieldValue& v) {
+        auto of = r_.text(f, key, "of");
+        const toml::node* at = f.get("of") ? f.get("of") : &f;
+        if (!of || of->empty())
+            r_.fail(at, key + ".of", "field_total richiede of, il name dei campi da sommare");
+        v.of = *of;
+        const FieldValue* first = nullptr;
+        for (const Record* record : layout_.bodies())
+            for (const Field& field : record->fields) {
+                if (field.name != v.of)
+                    continue;
+                if (field.each != Each::None)
+                    r_.fail(at, key + ".of",
+                            "\"" + v.of + "\" è ripetuto per giorno o per codice: non si somma");
+                for (const Alternative& alt : field.alternatives) {
+                    const FieldValue& summed = alt.value;
+                    const bool number =
+                        (summed.source == Source::Result || summed.source == Source::DayResult) &&
+                        summed.conversion != Conversion::None;
+                    const bool mode = summed.conversion == Conversion::VariableMode ||
+                                      summed.conversion == Conversion::TotalsMode ||
+                                      summed.conversion == Conversion::NamedMode;
+                    if (!number || (mode && summed.decDigits == 0) || !alt.format.prefix.empty())
+                        r_.fail(at, key + ".of",
+                                "\"" + v.of +
+                                    "\" non è sempre un risultato convertito con decimali fissi "
+                                    "(convert, e dec_digits con una modalità), senza prefix: non "
+                                    "si somma");
+                    if (first && (summed.decDigits != first->decDigits ||
+                                  summed.decimalSeparator != first->decimalSeparator))
+                        r_.fail(at, key + ".of",
+                                "i campi \"" + v.of +
+                                    "\" non hanno tutti gli stessi decimali (dec_digits, "
+                                    "decimal_separator)");
+                    first = first ? first : &summed;
+                }
+            }
+        if (!first)
+            r_.fail(at, key + ".of", "nessun campo del record ha name = \"" + v.of + "\"");
+        // The total is written with the decimals of what it sums, its sign before.
+        v.decDigits = first->decDigits;
+        v.decimalSeparator = first->decimalSeparator;
+        v.sign = SignWritten::Before;
+    }
+
+    // A field repeated over the days of the month or the codes in use: a pivot
+    // line of the employees loop, or its header.
+    void readEach(const toml::table& f, const std::string& key, Part part, Field& field) {
+        each_ = Each::None;
+        const auto each = r_.choice(f, key, "each", std::array{"day"sv, "code"sv});
+        if (!each) {
+            if (const toml::node* n = f.get("each_variables"))
+                r_.fail(n, key + ".each_variables", "vale solo con each");
+            return;
+        }
+        const toml::node* at = f.get("each");
+        if (layout_.loop != Loop::Employees || (part != Part::Body && part != Part::Header))
+            r_.fail(at, key + ".each",
+                    "vale solo nel record e nell'intestazione di over = \"employees\"");
+        if (layout_.file.separator.empty() || layout_.file.format != FileFormat::Text)
+            r_.fail(at, key + ".each",
+                    "vale solo in un file delimitato (file.separator): le celle sono tante "
+                    "quanti i giorni o i codici");
+        field.each = *each == 0 ? Each::Day : Each::Code;
+        if (field.each == Each::Code && !layout_.skipEmpty)
+            r_.fail(at, key + ".each",
+                    "each = \"code\" vuole il codice delle voci: skip_when_empty in [loop]");
+        if (f.get("each_variables")) {
+            if (part != Part::Body)
+                r_.fail(f.get("each_variables"), key + ".each_variables",
+                        "un'intestazione non somma righe");
+            field.eachVariables = readVariables(f, key, "each_variables");
+        }
+        each_ = field.each;
+    }
+
+    // Variables and inclusive ranges: [16, [100, 128]]. The lists of the new keys
+    // hold variables of the results file, 0 to 999; a choice's list keeps what
+    // it has always taken.
+    std::vector<std::pair<int, int>> readVariables(const toml::table& t, const std::string& key,
+                                                   std::string_view name, bool anyNumber = false) {
+        std::vector<std::pair<int, int>> out;
+        const toml::node* n = t.get(name);
+        const std::string where = Reader::join(key, name);
+        const toml::array* a = n ? n->as_array() : nullptr;
+        if (!a || a->empty())
+            r_.fail(n ? n : &t, where,
+                    "deve essere un elenco di variabili o di intervalli: [16, [100, 128]]");
+        if (!anyNumber && a->size() > kMaxFields)
+            r_.fail(n, where, "troppe voci (al massimo " + std::to_string(kMaxFields) + ")");
+        auto bounded = [anyNumber](const toml::node* v) {
+            if (!v->is_integer())
+                return false;
+            const std::int64_t x = v->as_integer()->get();
+            return anyNumber ? x >= std::numeric_limits<int>::min() &&
+                                   x <= std::numeric_limits<int>::max()
+                             : x >= 0 && x <= 999;
+        };
+        for (const auto& v : *a) {
+            if (bounded(&v)) {
+                int x = static_cast<int>(v.as_integer()->get());
+                out.push_back({x, x});
+                continue;
+            }
+            const toml::array* range = v.as_array();
+            if (!range || range->size() != 2 || !bounded(range->get(0)) ||
+                !bounded(range->get(1)) ||
+                range->get(0)->as_integer()->get() > range->get(1)->as_integer()->get())
+                r_.fail(&v, where,
+                        anyNumber ? "ogni voce è una variabile o un intervallo [da, a] con da <= a"
+                                  : "ogni voce è una variabile da 0 a 999 o un intervallo [da, a] "
+                                    "con da <= a");
+            out.push_back({static_cast<int>(range->get(0)->as_integer()->get()),
+                           static_cast<int>(range->get(1)->as_integer()->get())});
+        }
+        return out;
+    }
     // How a field is written in a worksheet: on the field, for all its alternatives.
     static constexpr std::array<std::string_view, 4> kCellKeys = {"cell", "number_format",
                                                                   "date_format", "column_width"};
@@ -366,27 +613,8 @@ private:
         Condition cond;
         if (auto sign = r_.choice(c, key, "sign", std::array{"negative"sv, "positive"sv}))
             cond.sign = *sign == 0 ? Condition::Sign::Negative : Condition::Sign::Positive;
-        if (const toml::node* n = c.get("variables")) {
-            const toml::array* a = n->as_array();
-            if (!a || a->empty())
-                r_.fail(n, key + ".variables",
-                        "deve essere un elenco di variabili o di intervalli: [16, [100, 128]]");
-            for (const auto& v : *a) {
-                if (v.is_integer()) {
-                    int x = static_cast<int>(v.as_integer()->get());
-                    cond.variables.push_back({x, x});
-                    continue;
-                }
-                const toml::array* range = v.as_array();
-                if (!range || range->size() != 2 || !range->get(0)->is_integer() ||
-                    !range->get(1)->is_integer() ||
-                    range->get(0)->as_integer()->get() > range->get(1)->as_integer()->get())
-                    r_.fail(&v, key + ".variables",
-                            "ogni voce è una variabile o un intervallo [da, a] con da <= a");
-                cond.variables.push_back({static_cast<int>(range->get(0)->as_integer()->get()),
-                                          static_cast<int>(range->get(1)->as_integer()->get())});
-            }
-        }
+        if (c.get("variables"))
+            cond.variables = readVariables(c, key, "variables", true);
         return cond;
     }
 
@@ -403,35 +631,54 @@ private:
             v.source = Source::Constant;
             v.constant = *constant;
             checkWrittenText(f.get("value"), key + ".value", v.constant);
-            refuseKeys(f, key, {"format", "day", "variable", "convert"}, "un testo fisso");
+            refuseKeys(f, key,
+                       {"format", "day", "variable", "convert", "start", "thousands_separator",
+                        "signed", "of"},
+                       "un testo fisso");
             return v;
         }
         if (constant)
             r_.fail(f.get("value"), key + ".value", "value vale solo per un testo fisso");
         const std::string& s = *source;
         const bool body = part == Part::Body;
-        auto needsBody = [&](std::string_view what) {
-            if (!body)
+        // What the record has: an employee, a row (a cell of a pivot line sums rows).
+        const bool employee = body || part == Part::Employee || part == Part::EmployeeTrailer;
+        const bool trailer = part == Part::Trailer || part == Part::EmployeeTrailer;
+        const bool row = body && layout_.loop != Loop::Employees;
+        const bool cell = body && each_ != Each::None;
+        auto needs = [&](bool has, std::string_view what) {
+            if (!has)
                 r_.fail(at, key + ".source",
-                        std::string(what) + " non esiste in un'intestazione o in una coda");
+                        std::string(what) +
+                            (part == Part::Header || part == Part::Trailer
+                                 ? " non esiste in un'intestazione o in una coda"
+                                 : " non esiste in questo record: ne ha uno per dipendente"));
         };
         if (s.starts_with("employee.")) {
-            needsBody("un dipendente");
+            needs(employee, "un dipendente");
             v.source = Source::Employee;
             v.member = member(namesOf(kEmployeeFields), s.substr(9), at, key, "employee.");
         } else if (s.starts_with("row.")) {
-            needsBody("una riga");
+            needs(row, "una riga");
             v.source = Source::Row;
             v.member = member(namesOf(kRowFields), s.substr(4), at, key, "row.");
         } else if (auto code = indexOf(codeNames(), s)) {
-            needsBody("un codice della variabile");
+            // A cell of each code carries its code, in the header too.
+            needs(row || each_ == Each::Code, "un codice della variabile");
+            if (each_ == Each::Code && *code != *layout_.skipEmpty)
+                r_.fail(at, key + ".source",
+                        "una cella per codice scrive il codice delle voci, \"" +
+                            std::string(codeNames()[*layout_.skipEmpty]) + "\" (skip_when_empty)");
             v.source = Source::Code;
             v.member = *code;
         } else if (s.starts_with("window.")) {
             v.source = Source::Window;
             v.member = member(kWindowSettings, s.substr(7), at, key, "window.");
+        } else if (s == "sequence") {
+            v.source = Source::Sequence;
+            v.start = static_cast<int>(r_.integer(f, key, "start", 0, 1).value_or(1));
         } else if (s == "company") {
-            needsBody("l'azienda del dipendente (usare window.CodCliPaghe)");
+            needs(employee, "l'azienda del dipendente (usare window.CodCliPaghe)");
             v.source = Source::Company;
         } else if (s == "date" || s == "processing_date") {
             v.source = s == "date" ? Source::Date : Source::ProcessingDate;
@@ -442,7 +689,7 @@ private:
             v.dateToken = std::string(kDateTokens[*token]);
             v.day = readDay(f, key, part, v.source == Source::Date);
         } else if (s == "result" || s == "day_result") {
-            needsBody("un risultato");
+            needs(row || (cell && s == "result"), "un risultato");
             v.source = s == "result" ? Source::Result : Source::DayResult;
             if (v.source == Source::DayResult) {
                 if (layout_.loop != Loop::Days)
@@ -455,18 +702,27 @@ private:
             }
             readConversion(f, key, v);
         } else if (s == "variable") {
-            needsBody("una variabile");
+            needs(row, "una variabile");
             v.source = Source::Variable;
         } else if (s == "record_number") {
-            needsBody("un numero di record");
+            needs(body, "un numero di record");
             v.source = Source::RecordNumber;
         } else if (s == "record_count") {
-            if (part != Part::Trailer)
-                r_.fail(at, key + ".source", "record_count vale solo nella coda [trailer]");
+            if (!trailer)
+                r_.fail(at, key + ".source",
+                        "record_count vale solo nella coda [trailer] o [employee_trailer]");
             v.source = Source::RecordCount;
+        } else if (s == "field_total") {
+            if (!trailer)
+                r_.fail(at, key + ".source",
+                        "field_total vale solo nella coda [trailer] o [employee_trailer]");
+            v.source = Source::FieldTotal;
+            readFieldTotal(f, key, v);
         } else if (s == "occurrences") {
-            if (!body || layout_.loop != Loop::Totals)
-                r_.fail(at, key + ".source", "occurrences vale solo con over = \"totals\"");
+            if (!body || (layout_.loop != Loop::Totals && group_ == Group::Row) ||
+                layout_.loop == Loop::Employees)
+                r_.fail(at, key + ".source",
+                        "occurrences vale solo con over = \"totals\" o in un record con group");
             v.source = Source::Occurrences;
         } else {
             r_.fail(at, key + ".source",
@@ -474,16 +730,22 @@ private:
                         listOf(codeNames()) +
                         ", \"company\", window.<impostazione>, \"date\", \"processing_date\", "
                         "\"result\", \"day_result\", \"variable\", \"record_number\", "
-                        "\"record_count\", \"occurrences\", \"constant\"");
+                        "\"sequence\", \"record_count\", \"field_total\", \"occurrences\", "
+                        "\"constant\"");
         }
         if (v.source != Source::Result && v.source != Source::DayResult)
             refuseKeys(f, key,
-                       {"convert", "int_digits", "dec_digits", "decimal_separator", "centesimal"},
+                       {"convert", "int_digits", "dec_digits", "decimal_separator", "centesimal",
+                        "thousands_separator", "signed"},
                        "una sorgente che non è un risultato");
         if (v.source != Source::Date && v.source != Source::ProcessingDate)
             refuseKeys(f, key, {"format", "day"}, "una sorgente che non è una data");
         if (v.source != Source::DayResult)
             refuseKeys(f, key, {"variable"}, "una sorgente diversa da day_result");
+        if (v.source != Source::Sequence)
+            refuseKeys(f, key, {"start"}, "una sorgente diversa da sequence");
+        if (v.source != Source::FieldTotal)
+            refuseKeys(f, key, {"of"}, "una sorgente diversa da field_total");
         return v;
     }
 
@@ -510,8 +772,13 @@ private:
                 r_.fail(n, key + ".day", "la data di elaborazione ha il suo giorno");
             return day;
         }
+        // The record's own day: a row's, a merged record's first, a pivot cell's.
+        const bool ownDay =
+            (part == Part::Body && (layout_.loop == Loop::Rows || layout_.loop == Loop::Days) &&
+             group_ != Group::Month) ||
+            each_ == Each::Day;
         if (!n) {
-            if (part != Part::Body || layout_.loop == Loop::Totals)
+            if (!ownDay)
                 r_.fail(&f, key + ".day",
                         "qui il record non ha un giorno suo: indicare day = \"first\", \"last\" "
                         "o un numero da 1 a 31");
@@ -523,11 +790,12 @@ private:
             day.number = static_cast<int>(*d);
             return day;
         }
-        auto kind = r_.choice(f, key, "day", std::array{"record"sv, "first"sv, "last"sv});
+        auto kind = r_.choice(f, key, "day", std::array{"record"sv, "to"sv, "first"sv, "last"sv});
         if (!kind)
-            r_.fail(n, key + ".day", "deve essere \"record\", \"first\", \"last\" o un numero");
-        day.kind = std::array{DaySpec::Record, DaySpec::First, DaySpec::Last}[*kind];
-        if (day.kind == DaySpec::Record && (part != Part::Body || layout_.loop == Loop::Totals))
+            r_.fail(n, key + ".day",
+                    "deve essere \"record\", \"to\", \"first\", \"last\" o un numero");
+        day.kind = std::array{DaySpec::Record, DaySpec::To, DaySpec::First, DaySpec::Last}[*kind];
+        if ((day.kind == DaySpec::Record || day.kind == DaySpec::To) && !ownDay)
             r_.fail(n, key + ".day", "qui il record non ha un giorno suo");
         return day;
     }
@@ -536,8 +804,22 @@ private:
         static constexpr std::array kBuiltIn{"none"sv,  "minutes"sv,       "hundredths"sv,
                                              "count"sv, "variable_mode"sv, "totals_mode"sv};
         auto convert = r_.text(f, key, "convert");
-        if (!convert)
+        if (!convert || *convert == "none") {
+            // The result as imported keeps its own sign.
+            refuseKeys(f, key, {"signed"},
+                       "un risultato senza conversione: porta già il suo segno");
+        } else if (auto sign = r_.choice(
+                       f, key, "signed",
+                       std::array{"before"sv, "after"sv, "plus_before"sv, "plus_after"sv})) {
+            v.sign = std::array{SignWritten::Before, SignWritten::After, SignWritten::PlusBefore,
+                                SignWritten::PlusAfter}[*sign];
+        }
+        if (!convert) {
+            refuseKeys(f, key, {"thousands_separator"},
+                       "un risultato senza convert: le migliaia si separano in una modalità di "
+                       "conversione");
             return;
+        }
         if (auto i = indexOf(kBuiltIn, *convert)) {
             v.conversion =
                 std::array{Conversion::None,  Conversion::Minutes,      Conversion::Hundredths,
@@ -554,7 +836,9 @@ private:
                           v.conversion == Conversion::TotalsMode ||
                           v.conversion == Conversion::NamedMode;
         if (!mode) {
-            refuseKeys(f, key, {"int_digits", "dec_digits", "decimal_separator", "centesimal"},
+            refuseKeys(f, key,
+                       {"int_digits", "dec_digits", "decimal_separator", "centesimal",
+                        "thousands_separator"},
                        "una conversione che non è una modalità di conversione");
             return;
         }
@@ -570,6 +854,14 @@ private:
             v.decimalSeparator = *sep;
         }
         v.centesimal = r_.boolean(f, key, "centesimal");
+        if (auto sep = r_.text(f, key, "thousands_separator")) {
+            if (text::charCount(*sep) != 1 || (*sep)[0] == ' ' ||
+                std::isdigit(static_cast<unsigned char>((*sep)[0])) || *sep == v.decimalSeparator)
+                r_.fail(f.get("thousands_separator"), key + ".thousands_separator",
+                        "un carattere, non una cifra né un blank, diverso da decimal_separator");
+            checkWrittenText(f.get("thousands_separator"), key + ".thousands_separator", *sep);
+            v.thousandsSeparator = *sep;
+        }
     }
 
     FieldFormat readFormat(const toml::table& f, const std::string& key, FieldFormat format) {
@@ -600,14 +892,15 @@ private:
         if (!format.width && alt.value.source == Source::Constant && fixedWidth())
             format.width = std::max<std::size_t>(text::charCount(alt.value.constant), 1);
         // A date is as wide as its token.
-        if (!format.width && !alt.value.dateToken.empty() && fixedWidth())
+        if (!format.width && !alt.value.dateToken.empty() &&
+            !dateOfVaryingLength(alt.value.dateToken) && fixedWidth())
             format.width = text::charCount(alt.value.dateToken);
         if (!format.width && fixedWidth())
             r_.fail(&f, key + ".width",
                     "in un record a campi fissi ogni campo ha una larghezza (width); per un "
                     "file delimitato indicare file.separator");
-        if (!format.prefix.empty() &&
-            (!format.width || text::charCount(format.prefix) >= *format.width))
+        if (!format.prefix.empty() && format.width &&
+            text::charCount(format.prefix) >= *format.width)
             r_.fail(f.get("prefix") ? f.get("prefix") : &f, key + ".prefix",
                     "il prefisso deve essere più corto della larghezza del campo");
     }
@@ -787,6 +1080,8 @@ private:
 
     const Reader& r_;
     Layout& layout_;
+    Each each_ = Each::None;   // the field being read is repeated over this
+    Group group_ = Group::Row; // the record being read stands for these rows
 };
 
 } // namespace
@@ -857,6 +1152,25 @@ bool plainFileName(std::string_view name) {
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20)
             return false;
     return text::trim(name) == name;
+}
+
+std::vector<const Record*> Layout::bodies() const {
+    std::vector<const Record*> out;
+    for (const auto& k : kinds)
+        out.push_back(&k);
+    if (out.empty())
+        out.push_back(&record);
+    return out;
+}
+
+const Record* Layout::recordFor(int variable) const {
+    if (kinds.empty())
+        return &record;
+    for (const auto& k : kinds)
+        for (const auto& [from, to] : k.variables)
+            if (variable >= from && variable <= to)
+                return &k;
+    return nullptr;
 }
 
 const std::vector<std::string_view>& employeeFieldNames() {

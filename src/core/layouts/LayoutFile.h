@@ -45,9 +45,26 @@ enum class FileFormat { Text, Xlsx };
 
 /// What one record is written for.
 enum class Loop {
-    Rows,   // each work-table row of each employee, in import order
-    Days,   // each employee, days 1 to the last of the month, the rows of each day
-    Totals, // each employee and variable, with the month's total of the variable
+    Rows,      // each work-table row of each employee, in import order
+    Days,      // each employee, days 1 to the last of the month, the rows of each day
+    Totals,    // each employee and variable, with the month's total of the variable
+    Employees, // one record per employee, with a cell per day or per item (a pivot)
+};
+
+/// Which rows one record of a kind stands for. A merged record sums its rows'
+/// results and takes the place of its first row.
+enum class Group {
+    Row,    // each row its own record
+    Day,    // the rows of one day with the same item
+    Period, // the rows of consecutive days with the same item: first and last day
+    Month,  // the rows of the month with the same item
+};
+
+/// What a field is repeated over, in a record of the employees loop and its header.
+enum class Each {
+    None,
+    Day,  // a cell per day of the month
+    Code, // a cell per payroll code in use in the file, in code order
 };
 
 /// Where a field's value comes from.
@@ -66,6 +83,8 @@ enum class Source {
     RecordNumber,   // the number of this record in the file, from 1
     RecordCount,    // the records written, for a trailer
     Occurrences,    // rows of the variable in the month (totals loop)
+    Sequence,       // the line's number in the file, the first line being `start`
+    FieldTotal,     // the sum of the values written in the record fields named `of`
 };
 
 /// How a result is rewritten before it is formatted.
@@ -79,12 +98,16 @@ enum class Conversion {
     NamedMode,    // a conversion mode named in the file
 };
 
+/// How a converted result carries its sign: dropped, or "-" before or after
+/// the number, with "+" for the others in the Plus forms.
+enum class SignWritten { Dropped, Before, After, PlusBefore, PlusAfter };
+
 enum class Align { Left, Right };
 enum class Cut { Default, Left, Right };
 
 /// A day of the converted month: the record's own day, the first, the last, or a number.
 struct DaySpec {
-    enum Kind { Record, First, Last, Number } kind = Record;
+    enum Kind { Record, To, First, Last, Number } kind = Record; // To: a period's last day
     int number = 0;
 };
 
@@ -99,7 +122,11 @@ struct FieldValue {
     std::string mode; // NamedMode
     std::size_t intDigits = 0, decDigits = 0;
     std::string decimalSeparator;
-    std::optional<bool> centesimal; // nothing: the window's "In centesimi"
+    std::optional<bool> centesimal;          // nothing: the window's "In centesimi"
+    std::string thousandsSeparator;          // put between groups of three whole digits
+    SignWritten sign = SignWritten::Dropped; // a converted result's sign
+    int start = 1;                           // Sequence: the number of the file's first line
+    std::string of;                          // FieldTotal: the name of the fields summed
 };
 
 struct FieldFormat {
@@ -137,10 +164,15 @@ struct Field {
     std::string name;  // the caption of its column with [sheet] header = true
     std::vector<Alternative> alternatives;
     Cell cell; // workbooks only
+    Each each = Each::None;
+    std::vector<std::pair<int, int>> eachVariables; // the rows a cell sums; empty: every row
 };
 
 struct Record {
     std::vector<Field> fields;
+    std::optional<std::size_t> length;          // padded with blanks to this many characters
+    std::vector<std::pair<int, int>> variables; // a kind: the variables it is written for
+    Group group = Group::Row;
 };
 
 /// The output file as the layout names it; what it leaves out comes from the
@@ -151,7 +183,8 @@ struct FileSpec {
     std::optional<std::size_t> recordLength;
     std::optional<LineEnd> lineEnd;
     engine::OutputEncoding encoding = engine::OutputEncoding::Windows1252;
-    std::string separator; // delimited files: written between fields
+    std::string separator;   // delimited files: written between fields
+    bool lastLineEnd = true; // false: the last line of the file has no line end
     FileFormat format = FileFormat::Text;
 };
 
@@ -165,12 +198,26 @@ struct Layout {
     std::string source; // the layout file, as messages name it
     FileSpec file;
     Loop loop = Loop::Days;
-    std::vector<int> firstVariables;      // days loop: these variables' rows first
-    std::optional<std::size_t> skipEmpty; // a code member: rows without it are not written
-    std::optional<Record> header, trailer;
+    std::vector<int> firstVariables;       // days loop: these variables' rows first
+    std::optional<std::size_t> skipEmpty;  // a code member: rows without it are not written
+    std::vector<Record> headers, trailers; // lines before the first employee, after the last
+    std::vector<Record> employeeHeaders, employeeTrailers; // around each employee's records
     Record record;
-    Sheet sheet; // workbooks only
+    std::vector<Record> kinds; // [[kind]]: records chosen by the variable, instead of [record]
+    Sheet sheet;               // workbooks only
+
+    /// The records written for rows: the kinds, or the one [record].
+    std::vector<const Record*> bodies() const;
+    /// The record written for a row of `variable`; nothing when no kind takes it.
+    const Record* recordFor(int variable) const;
 };
+
+/// True for a date token whose text varies in length: the day without its zero
+/// ("G"), the month's name ("MESE", "MESE AAAA"). Its field needs a width of its
+/// own in a fixed-width record, and such a date is never cut.
+inline bool dateOfVaryingLength(std::string_view token) {
+    return token == "G" || token == "MESE" || token == "MESE AAAA";
+}
 
 /// Reads and checks a layout file. Throws LayoutError.
 Layout readLayout(const std::filesystem::path& file);
