@@ -1,14 +1,17 @@
 #include "CharacteristicsWindow.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -93,7 +96,17 @@ CharacteristicsWindow::CharacteristicsWindow(MainWindow* window)
     unusedFormat->hide();
     unusedPicture->hide();
 
-    auto* grid = new QGridLayout(this);
+    // Everything scrolls inside the window: with large fonts or a short screen the
+    // buttons at the bottom stay reachable instead of falling off the screen.
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
     grid->addWidget(new QLabel(QStringLiteral("Tracciati")), 0, 0);
     grid->addWidget(layouts_, 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Caratteristiche")), 0, 1);

@@ -437,6 +437,12 @@ private slots:
         QCOMPARE(c.parentWidget(), w.get());
         QVERIFY(c.windowHandle() && c.windowHandle()->transientParent() == w->windowHandle());
 
+        // It fits a laptop at 150% (853x480 to offer), its buttons included.
+        QVERIFY2(c.minimumSizeHint().height() <= 460 && c.minimumSizeHint().width() <= 840,
+                 qPrintable(QStringLiteral("%1x%2")
+                                .arg(c.minimumSizeHint().width())
+                                .arg(c.minimumSizeHint().height())));
+
         auto* employees = child<QListWidget>(c, "lstDipendente");
         auto* characteristics = child<QListWidget>(c, "lstCaratteristica");
         QCOMPARE(employees->count(), 12);
