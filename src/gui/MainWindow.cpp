@@ -836,7 +836,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == label6_ && event->type() == QEvent::MouseButtonDblClick) {
-        sqlConsole_->show();
+        // The console runs any statement on the office's data: Utility's password first.
+        if (!sqlConsoleAction_->isEnabled())
+            unlockWithPassword();
+        if (sqlConsoleAction_->isEnabled())
+            sqlConsole_->show();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -888,6 +888,11 @@ private slots:
     void sqlConsole() {
         auto w = start();
         QVERIFY(w);
+        // The console asks for Utility's password first; a wrong one opens nothing.
+        w->port().setNextText(QStringLiteral("sbagliata"));
+        QTest::mouseDClick(child(*w, "Label6"), Qt::LeftButton);
+        QVERIFY(child(*w, "Frame5")->isHidden());
+        w->port().setNextText(QStringLiteral("girasole"));
         QTest::mouseDClick(child(*w, "Label6"), Qt::LeftButton);
         QVERIFY(!child(*w, "Frame5")->isHidden());
 
