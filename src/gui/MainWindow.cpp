@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "shell/Installation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -411,8 +412,16 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
         // version message would send the operator after the wrong fault.
         const bool versionCompared = !result.session->info.tipoSoftware.empty();
         if (versionCompared) {
-            port_.showMessage(result.endMessage, shell::kApplicationTitle,
-                              engine::MessageIcon::None, engine::MessageButtons::Ok);
+            // The product's own words, then which window fits this archive.
+            std::string text = result.endMessage;
+            for (const char* fits : {"quilvarte60", "quilvarte70", "quilvarte80"})
+                if (shell::versionTest(result.session->info.tipoSoftware,
+                                       QString::fromLatin1(fits).toUpper().toStdString())
+                        .passed)
+                    text += "\n\nQuesto archivio (" + result.session->info.tipoSoftware +
+                            ") si converte con " + fits + ".";
+            port_.showMessage(text, shell::kApplicationTitle, engine::MessageIcon::None,
+                              engine::MessageButtons::Ok);
         } else if (result.problems.empty()) {
             // Start-up named its own cause (an empty or locked database...).
             port_.showMessage(result.endMessage, shell::kApplicationTitle,

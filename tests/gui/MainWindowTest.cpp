@@ -262,7 +262,9 @@ private slots:
         const auto& messages = w.port().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text,
-                 QStringLiteral("Quilvarte non adatto per la versione di Zelto in uso"));
+                 QStringLiteral("Quilvarte non adatto per la versione di Zelto in uso\n\n"
+                                "Questo archivio (ZELTO8 Rilevazione presenze) si converte con "
+                                "quilvarte80."));
         QCOMPARE(messages[0].title, QStringLiteral("Quilvarte"));
         QVERIFY(messages[0].icon == engine::MessageIcon::None);
         QVERIFY(messages[0].buttons == engine::MessageButtons::Ok);
