@@ -126,4 +126,14 @@ TEST(PreflightCheck, CodesThatMustBeNumbersAndProgramsWithoutWriter) {
                             0),
               0u)
         << run.out;
+
+    // A name the catalogue lacks is a usage error, for check as for convert.
+    for (const bool converting : {false, true}) {
+        run = converting ? f.convert("Paghe Inesistente", input)
+                         : f.check("Paghe Inesistente", input);
+        EXPECT_EQ(run.exitCode, 2) << converting;
+        EXPECT_NE(run.err.find("programma paghe sconosciuto: \"Paghe Inesistente\""),
+                  std::string::npos)
+            << run.err;
+    }
 }

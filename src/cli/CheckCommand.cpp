@@ -34,6 +34,7 @@ public:
             err << shell::kApplicationTitle << ": " << start.endMessage << "\n";
             return kExitFailure;
         }
+        requireCatalogueProgram(start.session->catalogue, request.program, a.home);
         // The findings name the rejected lines: the port need say nothing.
         engine::SilentInterface ui;
         const engine::CheckOutcome outcome = engine::Verifica(*start.session, ui, request, a.input);

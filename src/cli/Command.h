@@ -14,6 +14,10 @@ namespace CLI {
 class App;
 }
 
+namespace quilvarte::shell {
+class Catalogue;
+}
+
 namespace quilvarte::engine {
 struct ConversionRequest;
 }
@@ -61,6 +65,10 @@ struct ConversionOptions {
 };
 void declareConversionOptions(CLI::App& command, ConversionOptions& options);
 engine::ConversionRequest conversionRequestFrom(const ConversionOptions& options);
+/// A program the installation's catalogue lacks is a usage error, for check as for
+/// convert: the window offers only the catalogue's names.
+void requireCatalogueProgram(const shell::Catalogue& catalogue, const std::string& program,
+                             const std::string& home);
 
 // The commands, registered by allCommands().
 std::unique_ptr<Command> makeProgramsCommand();

@@ -129,6 +129,15 @@ void declareConversionOptions(CLI::App& command, ConversionOptions& o) {
         ->type_name("NOME");
 }
 
+void requireCatalogueProgram(const shell::Catalogue& catalogue, const std::string& program,
+                             const std::string& home) {
+    // A name typed otherwise would import the file and write nothing.
+    const auto names = catalogue.names();
+    if (!program.empty() && std::find(names.begin(), names.end(), program) == names.end())
+        throw UsageError("programma paghe sconosciuto: \"" + program +
+                         "\" (l'elenco: quilvarte-cli programs --home " + home + ")");
+}
+
 engine::ConversionRequest conversionRequestFrom(const ConversionOptions& o) {
     // The window's dialog never returns these: they would convert nothing.
     if (o.input.empty() || o.input.ends_with("*.*"))
@@ -174,13 +183,7 @@ public:
             return kExitFailure;
         }
 
-        // The window offers only the catalogue's names; a name typed otherwise
-        // would import the file and write nothing.
-        const auto names = start.session->catalogue.names();
-        if (!request.program.empty() &&
-            std::find(names.begin(), names.end(), request.program) == names.end())
-            throw UsageError("programma paghe sconosciuto: \"" + request.program +
-                             "\" (l'elenco: quilvarte-cli programs --home " + a.home + ")");
+        requireCatalogueProgram(start.session->catalogue, request.program, a.home);
         // The operator's company settings go into every record: never guessed.
         const auto settings = start.session->companySettingsPath();
         std::error_code ec;
