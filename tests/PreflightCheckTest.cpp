@@ -2,7 +2,11 @@
 // reach the payroll file of the chosen program, with its counts, before anything
 // is written.
 
+#include "engine/PreflightCheck.h"
 #include "ConversionFixture.h"
+#include "engine/ConversionDriver.h"
+#include "shell/InstallationLock.h"
+#include "shell/Startup.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,37 @@ TEST(PreflightCheck, CodesThatMustBeNumbersAndProgramsWithoutWriter) {
                   std::string::npos)
             << run.err;
     }
+}
+
+// The check reads what convert would: the program's preparation of the input
+// (a work copy for the SCT programs, named nowhere and left nowhere), under the
+// installation's lock.
+TEST(PreflightCheck, ReadsTheInputAsTheProgramPreparesIt) {
+    ConversionFixture f;
+    f.addVariable(52, "Ordinarie", "P52", "C52");
+    f.addAttendancePerson(1, "42", "A");
+    ResultLine bad = row(1, "Rossi Mario", 52, "20240403", "xx:yy");
+    const auto input =
+        f.writeResults("RIS_G.TXT", {row(1, "Rossi Mario", 52, "20240402", "008:00"), bad});
+    auto start = shell::runStartup(f.home(), "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd) << start.endMessage;
+    engine::SilentInterface ui;
+    engine::ConversionRequest request;
+    request.program = "Paghe SCT - STP-WIN";
+    auto outcome = engine::Verifica(*start.session, ui, request, input);
+    ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+    EXPECT_EQ(outcome.import.stored, 1u);
+    ASSERT_EQ(outcome.import.rejected.size(), 1u);
+    EXPECT_EQ(outcome.import.rejected[0].line, 2u);
+    EXPECT_FALSE(std::filesystem::exists(f.exportFolder() / "LIBPRE1.TMP"));
+
+    // While another run holds the installation, the check waits and then refuses.
+    auto held = shell::InstallationLock::acquire((f.home() / "db").string(), "altra",
+                                                 std::chrono::milliseconds(0));
+    ASSERT_TRUE(std::holds_alternative<shell::InstallationLock>(held));
+    request.installationWait = std::chrono::milliseconds(100);
+    outcome = engine::Verifica(*start.session, ui, request, input);
+    EXPECT_EQ(outcome.status, engine::ConversionStatus::Refused);
+    EXPECT_NE(outcome.reason.find("Un'altra conversione è in corso"), std::string::npos)
+        << outcome.reason;
 }

@@ -140,4 +140,20 @@ private:
     std::optional<std::int64_t> employeesTotal_;
 };
 
+/// Removes the work copies of the input that a program's preparation made, when
+/// the run (or the check) is over, whatever happened.
+struct WorkFileCleanup {
+    ConversionContext& ctx;
+    explicit WorkFileCleanup(ConversionContext& c) : ctx(c) {}
+    WorkFileCleanup(const WorkFileCleanup&) = delete;
+    WorkFileCleanup& operator=(const WorkFileCleanup&) = delete;
+    ~WorkFileCleanup() {
+        for (const auto& f : ctx.workFiles) {
+            std::error_code ec;
+            std::filesystem::remove(f, ec);
+        }
+        ctx.workFiles.clear();
+    }
+};
+
 } // namespace quilvarte::engine

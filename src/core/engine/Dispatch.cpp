@@ -14,17 +14,6 @@ namespace quilvarte::engine {
 namespace {
 
 // Removes the temporary inputs of a run, whatever its outcome.
-struct WorkFileCleanup {
-    ConversionContext& ctx;
-    ~WorkFileCleanup() {
-        for (const auto& f : ctx.workFiles) {
-            std::error_code ec;
-            std::filesystem::remove(f, ec);
-        }
-        ctx.workFiles.clear();
-    }
-};
-
 void openStreamOutput(ConversionContext& ctx, const std::string& defaultName) {
     auto spec =
         streamOutputFor(ctx.program, ctx.customer(), defaultName, ctx.secondPass, ctx.append);

@@ -6,8 +6,10 @@
 #include "engine/WriterRegistry.h"
 #include "layouts/LayoutFile.h"
 #include "layouts/LayoutSources.h"
+#include "shell/InstallationLock.h"
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
+#include "text/TextFile.h"
 #include "text/Utf8.h"
 #include "writers/WriterSupport.h"
 
@@ -475,13 +477,31 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
         outcome.reason = "Selezionare il programma paghe utilizzato.";
         return outcome;
     }
+    // The check imports what convert would: the same lock, the same output folder
+    // for the program's work copies, the same preparation of the input.
+    auto lock = shell::InstallationLock::acquire(session.folders.databases, session.home.string(),
+                                                 request.installationWait);
+    if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock)) {
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = refusal->reason;
+        return outcome;
+    }
     ConversionContext ctx(session, ui);
     takeRequest(ctx, request);
+    ctx.outputFolder = !request.outputFolder.empty()
+                           ? request.outputFolder
+                           : text::joinFolder(session.folders.exportFolder, "");
     // The rows are read back from the work table: no per-record step runs.
     ctx.workTableStyle = true;
+    WorkFileCleanup cleanup{ctx};
     try {
         shell::freshWorkTable(*session.database);
-        outcome.import = importResultsFile(ctx, input);
+        std::filesystem::path prepared = input;
+        std::string defaultName;
+        if (const WriterEntry* entry = writerRegistry().find(ctx.program);
+            entry && entry->prepareInput)
+            entry->prepareInput(ctx, prepared, defaultName);
+        outcome.import = importResultsFile(ctx, prepared, input);
         db::Transaction tx(ctx.db());
         outcome.findings = findingsOfImport(ctx, outcome.import);
         tx.commit();
