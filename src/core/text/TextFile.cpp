@@ -174,21 +174,32 @@ std::vector<std::string> readLines(const std::filesystem::path& path) {
     return lines;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
-    : target_(std::move(target)) {
-    std::filesystem::path folder = target_.parent_path();
+namespace {
+
+// A new file beside `target`, named as this program's temporaries are: "." +
+// name + mark + 6 characters. The descriptor is -1 (errno set) when none can be made.
+std::pair<int, std::filesystem::path> temporaryBeside(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::string pattern =
-        (folder / ("." + target_.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
+        (folder / ("." + target.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
             .string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    const int fd = ::mkstemp(name.data());
+    return {fd, fd < 0 ? std::filesystem::path() : std::filesystem::path(name.data())};
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target, bool keepContent)
+    : target_(std::move(target)) {
+    const auto [fd, temp] = temporaryBeside(target_);
     if (fd < 0)
         throw std::runtime_error("Impossibile creare il file " + target_.string() + ": " +
                                  std::strerror(errno));
-    temp_ = name.data();
+    temp_ = temp;
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);
@@ -276,22 +287,14 @@ PreviousContent::PreviousContent(std::filesystem::path target) : target_(std::mo
     std::error_code ec;
     if (!std::filesystem::is_regular_file(target_, ec))
         return;
-    std::filesystem::path folder = target_.parent_path();
-    if (folder.empty())
-        folder = ".";
     // The name of a temporary file of this program, so that one left by a killed
     // run is cleared like the others.
-    std::string pattern =
-        (folder / ("." + target_.filename().string() + std::string(kTemporaryMark) + "XXXXXX"))
-            .string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    const auto [fd, temp] = temporaryBeside(target_);
     if (fd < 0)
         throw std::runtime_error("Impossibile conservare il file " + target_.string() + ": " +
                                  std::strerror(errno));
     ::close(fd);
-    kept_ = name.data();
+    kept_ = temp;
     // A second name for the same file costs nothing; where the file system has
     // no links, a copy.
     std::filesystem::remove(kept_, ec);
