@@ -113,6 +113,12 @@ TEST(LayoutCommand, CheckNamesTheLineAndKeyOfAFault) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(layoutCli({"layout", "check"}).exitCode, 2);
+
+    // A field's name is free text: one written as a bare number stays valid.
+    test::writeFile(path, "[loop]\nover = \"rows\"\n[[record.field]]\nname = 7\nsource = "
+                          "\"code3\"\nwidth = 3\n");
+    r = layoutCli({"layout", "check", path.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 // A layout file is read only when it is a file, and never past its limit: a

@@ -601,20 +601,22 @@ void MainWindow::verifica() {
         return;
     // The check imports as a conversion does, and its counts pass through the
     // status labels: they go back to naming the last file written.
-    std::vector<std::pair<QLabel*, QString>> status;
+    struct Shown {
+        QLabel* label;
+        QString text;
+        bool visible;
+    };
+    std::vector<Shown> status;
     for (const char* name : {"labelMsg", "nrecord", "LabelMsgfisso"})
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
-            status.emplace_back(label, label->text());
-    std::vector<std::pair<QLabel*, bool>> shown;
-    for (const auto& [label, text] : status)
-        shown.emplace_back(label, label->isVisibleTo(this));
+            status.push_back({label, label->text(), label->isVisibleTo(this)});
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const engine::CheckOutcome outcome = engine::Verifica(*session_, port_, request, *chosen);
     QGuiApplication::restoreOverrideCursor();
-    for (const auto& [label, text] : status)
-        label->setText(text);
-    for (const auto& [label, visible] : shown)
-        label->setVisible(visible);
+    for (const Shown& s : status) {
+        s.label->setText(s.text);
+        s.label->setVisible(s.visible);
+    }
     // The findings name the rejected lines themselves.
     port_.takeWarnings(engine::WarningKind::RejectedLine);
     port_.takeWarnings(engine::WarningKind::Conversion);

@@ -14,7 +14,6 @@
 #include "writers/WriterSupport.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -134,6 +133,14 @@ struct Tally {
     std::int64_t lines = 0;
     std::set<std::string> people;
 };
+
+// Counts `lines` of `who` under `subject`.
+void addTo(std::map<std::string, Tally>& tallies, const std::string& subject, std::int64_t lines,
+           const std::string& who) {
+    Tally& entry = tallies[subject];
+    entry.lines += lines;
+    entry.people.insert(who);
+}
 
 void addTallies(std::vector<Finding>& findings, const std::map<std::string, Tally>& tallies,
                 std::string_view effect) {
@@ -318,9 +325,9 @@ private:
     // skip_when_empty leaves out, codes longer than their field, negative results
     // through a conversion that drops the sign with no alternative chosen by sign.
     void judgeByLayout(VariableTallies& t, const CurrentCodes& codes, int variable,
-                       const VariableLines& rows,
-                       const std::function<void(std::map<std::string, Tally>&, const std::string&,
-                                                std::int64_t)>& tally) {
+                       const VariableLines& rows, const std::string& who) {
+        auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
+                            std::int64_t lines) { addTo(m, subject, lines, who); };
         using layouts::kCodes;
         // Rows that no record kind takes, or without the code the layout requires,
         // are left out.
@@ -359,12 +366,8 @@ private:
                        const VariableLines& rows) {
         const WriterReads& reads = entry_ ? entry_->reads : kNoReads;
         const std::string who = writers::who(d);
-        auto tally = [&](std::map<std::string, Tally>& m, const std::string& subject,
-                         std::int64_t lines) {
-            Tally& entry = m[subject];
-            entry.lines += lines;
-            entry.people.insert(who);
-        };
+        auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
+                            std::int64_t lines) { addTo(m, subject, lines, who); };
 
         CurrentCodes codes;
         try {
@@ -376,7 +379,7 @@ private:
             return;
         }
         if (layout_) {
-            judgeByLayout(t, codes, variable, rows, tally);
+            judgeByLayout(t, codes, variable, rows, who);
             return;
         }
         if (reads.codes == 0)

@@ -144,6 +144,40 @@ std::int64_t oreGiornaliereValide(std::optional<double> basecalcFerie) {
     return hours;
 }
 
+// The value a mode reads: with `centesimal`, the "hhh:mm" value as hours and
+// hundredths (kept in `owned`), else the value itself.
+std::string_view lettoDalModo(std::string_view value, bool centesimal, std::string& owned) {
+    if (!centesimal)
+        return value;
+    owned = OreCentesimali(value, "");
+    return owned;
+}
+
+// The whole part and the decimals of the modes that read them by position and
+// place them as they are; nothing for the modes that divide the whole value or
+// write digits only.
+std::optional<Parti> partiDelModo(Modo modo, std::string_view r,
+                                  std::optional<double> basecalcFerie) {
+    switch (modo) {
+    case Modo::DaOreAOre:
+        return Parti{interoDi(text::left(r, 3)), cifreDecimali(text::right(r, 2))};
+    case Modo::DaGiorniAGiorni:
+    case Modo::DaGiorniAOre:
+        return divisoAlPunto(r);
+    case Modo::DaGiorniAGiorniLul:
+        return Parti{interoDi(text::right(r, 2)), {}};
+    case Modo::DaOreAGiorniArrotondato: {
+        Parti p = r.find('.') == std::string_view::npos ? Parti{interoDi(text::left(r, 3)), {}}
+                                                        : divisoAlPunto(r);
+        p.intero = text::roundHalfEven(static_cast<double>(p.intero) /
+                                       static_cast<double>(oreGiornaliereValide(basecalcFerie)));
+        return p;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 OreGiornaliereNonValide::OreGiornaliereNonValide(std::int64_t hours)
@@ -187,31 +221,16 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
                               std::size_t intDigits, std::size_t decDigits,
                               std::string_view separator, std::optional<double> basecalcFerie) {
     std::string centesimi;
-    std::string_view r = value;
-    if (centesimal) {
-        centesimi = OreCentesimali(value, "");
-        r = centesimi;
-    }
+    const std::string_view r = lettoDalModo(value, centesimal, centesimi);
     const bool senzaLarghezze = intDigits == 0 && decDigits == 0;
 
-    switch (modoDi(text::trim(mode))) {
-    case Modo::DaOreAOre:
-        return componi({interoDi(text::left(r, 3)), cifreDecimali(text::right(r, 2))}, intDigits,
-                       decDigits, separator);
+    const Modo modo = modoDi(text::trim(mode));
+    if (modo == Modo::DaGiorniAOre && senzaLarghezze)
+        return interoInTesto(divisoAlPunto(r).intero);
+    if (auto parti = partiDelModo(modo, r, basecalcFerie))
+        return componi(*parti, intDigits, decDigits, separator);
 
-    case Modo::DaGiorniAGiorni:
-        return componi(divisoAlPunto(r), intDigits, decDigits, separator);
-
-    case Modo::DaGiorniAGiorniLul:
-        return componi({interoDi(text::right(r, 2)), {}}, intDigits, decDigits, separator);
-
-    case Modo::DaGiorniAOre: {
-        Parti p = divisoAlPunto(r);
-        if (senzaLarghezze)
-            return interoInTesto(p.intero);
-        return componi(p, intDigits, decDigits, separator);
-    }
-
+    switch (modo) {
     case Modo::DaOreAGiorni: {
         if (senzaLarghezze) {
             // The whole value is divided, decimals included: "16.5" hours at 8
@@ -223,14 +242,6 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
         if (r.find('.') == std::string_view::npos)
             return componi({0, cifreDecimali(r)}, intDigits, decDigits, separator);
         return componi(divisoAlPunto(r), intDigits, decDigits, separator);
-    }
-
-    case Modo::DaOreAGiorniArrotondato: {
-        Parti p = r.find('.') == std::string_view::npos ? Parti{interoDi(text::left(r, 3)), {}}
-                                                        : divisoAlPunto(r);
-        p.intero = text::roundHalfEven(static_cast<double>(p.intero) /
-                                       static_cast<double>(oreGiornaliereValide(basecalcFerie)));
-        return componi(p, intDigits, decDigits, separator);
     }
 
     case Modo::DaMinutiAOreLul: {
@@ -257,6 +268,11 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
         return conZeri(text::mid(r, 2, 5), intDigits, decDigits);
 
     case Modo::SoloZeri:
+    case Modo::DaOreAOre: // placed above, as are the other modes of partiDelModo
+    case Modo::DaGiorniAGiorni:
+    case Modo::DaGiorniAGiorniLul:
+    case Modo::DaGiorniAOre:
+    case Modo::DaOreAGiorniArrotondato:
         break;
     }
     return conZeri({}, intDigits, decDigits);
@@ -265,11 +281,7 @@ std::string ConvertiRisultato(std::string_view mode, std::string_view value, boo
 std::optional<ModeValue> ValoreDelModo(std::string_view mode, std::string_view value,
                                        bool centesimal, std::optional<double> basecalcFerie) {
     std::string centesimi;
-    std::string_view r = value;
-    if (centesimal) {
-        centesimi = OreCentesimali(value, "");
-        r = centesimi;
-    }
+    const std::string_view r = lettoDalModo(value, centesimal, centesimi);
     // A value written in full with a decimal comma, split at the comma.
     auto written = [](const std::string& text) {
         const std::size_t comma = text.find(',');
@@ -278,35 +290,15 @@ std::optional<ModeValue> ValoreDelModo(std::string_view mode, std::string_view v
             whole.erase(0, 1);
         return ModeValue{whole, comma == std::string::npos ? "" : text.substr(comma + 1)};
     };
-    Parti p;
-    switch (modoDi(text::trim(mode))) {
-    case Modo::DaOreAOre:
-        p = {interoDi(text::left(r, 3)), cifreDecimali(text::right(r, 2))};
-        break;
-    case Modo::DaGiorniAGiorni:
-    case Modo::DaGiorniAOre:
-        p = divisoAlPunto(r);
-        break;
-    case Modo::DaGiorniAGiorniLul:
-        p = {interoDi(text::right(r, 2)), {}};
-        break;
-    case Modo::DaOreAGiorni:
+    const Modo modo = modoDi(text::trim(mode));
+    if (modo == Modo::DaOreAGiorni)
         return written(NumeroInTesto(text::valueOf(r) / oreGiornaliereValide(basecalcFerie), ','));
-    case Modo::DaOreAGiorniArrotondato:
-        p = r.find('.') == std::string_view::npos ? Parti{interoDi(text::left(r, 3)), {}}
-                                                  : divisoAlPunto(r);
-        p.intero = text::roundHalfEven(static_cast<double>(p.intero) /
-                                       static_cast<double>(oreGiornaliereValide(basecalcFerie)));
-        break;
-    case Modo::DaMinutiAOreLul:
+    if (modo == Modo::DaMinutiAOreLul)
         return written(NumeroInTesto(static_cast<double>(interoDi(r)) / 60.0, ','));
-    case Modo::SenzaDuePunti:
-    case Modo::UltimeQuattro:
-    case Modo::DalSecondo:
-    case Modo::SoloZeri:
+    const auto parti = partiDelModo(modo, r, basecalcFerie);
+    if (!parti)
         return std::nullopt;
-    }
-    return ModeValue{interoInTesto(std::llabs(p.intero)), std::string(p.decimali)};
+    return ModeValue{interoInTesto(std::llabs(parti->intero)), std::string(parti->decimali)};
 }
 
 } // namespace quilvarte::engine

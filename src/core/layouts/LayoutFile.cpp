@@ -427,7 +427,13 @@ private:
         Field field;
         field.where = r_.where(f, key);
         const toml::node* choose = f.get("choose");
-        field.name = r_.text(f, key, "name").value_or("");
+        // A field's name is free text for the reader; a number written without
+        // quotes stands for its digits, as layouts written before names were used
+        // may have it.
+        if (const toml::node* n = f.get("name"); n && n->is_integer())
+            field.name = std::to_string(n->as_integer()->get());
+        else
+            field.name = r_.text(f, key, "name").value_or("");
         readEach(f, key, part, field);
         if (!choose) {
             std::vector<std::string_view> keys(kFieldKeys.begin(), kFieldKeys.end());
