@@ -221,6 +221,15 @@ TEST(AccessFile, JetDatesBecomeIsoTexts) {
         {45383.99998843, "2024-04-01 23:59:59"},
         {45382.9999999, "2024-04-01"}, // a hair before midnight is midnight
         {-1.5, "1899-12-29 12:00:00"},
+        // Before 1899 the day counts back and the time of day still runs
+        // forward; rounding up to midnight gives the next day in time.
+        {-1.25, "1899-12-29 06:00:00"},
+        {-2.75, "1899-12-28 18:00:00"},
+        {-1.9999999999, "1899-12-30"}, // Regression: was "1899-12-28"
+        {-0.9999999999, "1899-12-31"},
+        {-1.0000000001, "1899-12-29"},
+        {-657434, "0100-01-01"},
+        {2958465.5, "9999-12-31 12:00:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jet);

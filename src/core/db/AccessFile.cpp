@@ -85,13 +85,15 @@ std::optional<AccessFormat> accessSignature(const std::filesystem::path& path) {
 
 std::string jetDateText(double value) {
     // Whole days from 30/12/1899; the fraction is the time of day, counted
-    // forward from midnight also before 1899.
+    // forward from midnight also before 1899 (-1.25 is 29/12/1899 at 06:00).
     double whole = std::trunc(value);
     long seconds = std::lround(std::fabs(value - whole) * 86400.0);
     long long days = static_cast<long long>(whole);
     if (seconds >= 86400) {
+        // Rounded up to the next midnight: the next day in time, whichever way
+        // the day count runs (-1.9999999999 is 29/12/1899 at 23:59:59.99).
         seconds -= 86400;
-        days += value < 0 ? -1 : 1;
+        days += 1;
     }
     // Civil date from a day count (days since 1970-01-01), proleptic Gregorian.
     long long z = days - 25569 + 719468; // 30/12/1899 is 25569 days before 1/1/1970
