@@ -134,8 +134,8 @@ void expectSameValue(const db::AccessColumn& column, const db::Value& ours,
 TEST(AccessFile, EveryTableRowAndValueMatchesMdbExport) {
     if (!haveMdbExport())
         GTEST_SKIP() << "mdb-export (Debian package mdbtools) is not installed";
-    for (const char* name :
-         {"jet3-types.mdb", "jet4-numeric.mdb", "ace-types.accdb", "zelto-demo.mdb"}) {
+    for (const char* name : {"jet3-types.mdb", "jet4-numeric.mdb", "ace-types.accdb",
+                             "zelto-demo.mdb", "calcFieldTestV2010.accdb"}) {
         const auto path = kAccessData / name;
         SCOPED_TRACE(name);
         AccessFile file = AccessFile::open(path);
@@ -264,5 +264,35 @@ TEST(AccessFile, DamagedForeignAndEncryptedFilesAreRefusedNamingTheFile) {
             EXPECT_NE(what.find((dir / c.name).string()), std::string::npos) << what;
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
         }
+    }
+}
+
+TEST(AccessFile, CalculatedColumnsAreLeftOutAndTheirTableIsRead) {
+    // Regression: ACE calculated columns came back as nulls and zeros, and the
+    // table, which holds 4 rows where its definition declares 3, was refused.
+    AccessFile file = AccessFile::open(kAccessData / "calcFieldTestV2010.accdb");
+    db::AccessTable t = file.table("Table1");
+    for (const char* calculated : {"LastFirst", "LastFirstLen", "IsRich", "MonthlySalary"}) {
+        SCOPED_TRACE(calculated);
+        const auto& column = t.columns().at(static_cast<std::size_t>(t.columnIndex(calculated)));
+        EXPECT_TRUE(column.calculated);
+        EXPECT_EQ(column.kind, AccessKind::Unreadable);
+    }
+    const int firstName = t.columnIndex("FirstName");
+    const int salary = t.columnIndex("Salary");
+    EXPECT_FALSE(t.columns()[static_cast<std::size_t>(firstName)].calculated);
+    std::vector<std::string> rows;
+    while (t.next())
+        rows.push_back(std::get<std::string>(t.value(firstName)) + " " +
+                       std::get<std::string>(t.value(salary)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Bruce 1000000.0000", "Bart -1.0000", "John 0.0000",
+                                              "Test 100.0000"}));
+    // Asked for by name, a calculated column is refused, saying why.
+    try {
+        t.select({t.columnIndex("LastFirst")});
+        FAIL() << "selected";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("LastFirst è calcolato"), std::string::npos)
+            << e.what();
     }
 }

@@ -48,6 +48,12 @@ bool readThroughBuffer(int jetType) {
            jetType == MDB_TEXT || jetType == MDB_MEMO;
 }
 
+// A column Access computes from others (ACE "calculated" columns): the file
+// holds a cached result in a layout of its own, which mdbtools does not decode.
+bool isCalculated(const MdbColumn* column) {
+    return mdb_col_get_prop(column, "Expression") != nullptr;
+}
+
 std::string two(long v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;
@@ -228,6 +234,9 @@ void AccessTable::select(const std::vector<int>& columns) {
         if (i < 0 || static_cast<std::size_t>(i) >= state_->columns.size())
             state_->fail("campo " + std::to_string(i) + " inesistente");
         const AccessColumn& c = state_->columns[static_cast<std::size_t>(i)];
+        if (c.calculated)
+            state_->fail("il campo " + c.name +
+                         " è calcolato da Access a partire da altri campi e non si può leggere");
         if (c.kind == AccessKind::Unreadable)
             state_->fail("il campo " + c.name + " ha un tipo che non si può leggere");
     }
@@ -239,11 +248,13 @@ bool AccessTable::next() {
     State& s = *state_;
     if (!mdb_fetch_row(s.def)) {
         // The table definition counts its rows: fewer found means pages that
-        // could not be read, and a copy that silently lacks rows.
-        if (s.rowsRead != s.def->num_rows)
+        // could not be read, and a copy that silently lacks rows. The count is
+        // not kept exactly (ACE files with calculated columns hold more rows
+        // than they declare), so only a shortfall is a fault.
+        if (s.rowsRead < s.def->num_rows)
             s.fail("lette " + std::to_string(s.rowsRead) + " righe delle " +
                    std::to_string(s.def->num_rows) +
-                   " che la tabella dichiara (file danneggiato?)");
+                   " che la tabella dichiara: il file è danneggiato o incompleto");
         return false;
     }
     ++s.rowsRead;
@@ -343,6 +354,12 @@ AccessTable AccessFile::table(std::string_view name) const {
     for (unsigned int i = 0; i < table->def->num_cols; ++i) {
         MdbColumn* col = table->column(static_cast<int>(i));
         AccessColumn c{col->name, kindOf(col->col_type), col->col_type};
+        // The cached result of a calculated column is not the plain value its
+        // type says: reading it as one gives nulls and zeros.
+        if (isCalculated(col)) {
+            c.kind = AccessKind::Unreadable;
+            c.calculated = true;
+        }
         if (c.kind != AccessKind::Unreadable)
             readable.push_back(static_cast<int>(i));
         table->columns.push_back(std::move(c));

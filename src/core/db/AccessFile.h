@@ -30,13 +30,14 @@ enum class AccessKind {
     Decimal,   // currency and decimal: the exact decimal text ("173.4900")
     Date,      // date/time: "AAAA-MM-GG", with " HH:MM:SS" when it has a time of day
     Text,      // text and memo: UTF-8
-    Unreadable // OLE object, binary, replication id, attachments
+    Unreadable // OLE object, binary, replication id, attachments, calculated columns
 };
 
 struct AccessColumn {
     std::string name;
     AccessKind kind = AccessKind::Text;
     int jetType = 0;
+    bool calculated = false; // computed by Access from other columns (ACE): Unreadable
 };
 
 class AccessFile;
