@@ -96,6 +96,10 @@ void expectSameValue(const db::AccessColumn& column, const db::Value& ours,
                      const CsvField& theirs) {
     SCOPED_TRACE(column.name + " = \"" + theirs.text + "\"");
     if (!theirs.quoted && theirs.text.empty()) {
+        // mdb-export prints an empty text as it prints a null; the reader keeps
+        // them apart (AccessFile.EmptyTextStaysEmptyAndNullStaysNull).
+        if (column.kind == AccessKind::Text && ours == db::Value(std::string()))
+            return;
         EXPECT_TRUE(std::holds_alternative<std::monostate>(ours));
         return;
     }
@@ -295,4 +299,33 @@ TEST(AccessFile, CalculatedColumnsAreLeftOutAndTheirTableIsRead) {
         EXPECT_NE(std::string(e.what()).find("LastFirst è calcolato"), std::string::npos)
             << e.what();
     }
+}
+
+TEST(AccessFile, EmptyTextStaysEmptyAndNullStaysNull) {
+    // Regression: an empty text read as null, so the companion held NULL where
+    // the attendance product keeps "".
+    AccessFile file = AccessFile::open(kAccessData / "zelto-demo.mdb");
+    db::AccessTable company = file.table("AZIENDA");
+    ASSERT_TRUE(company.next());
+    EXPECT_EQ(company.value(company.columnIndex("CodiceProgrammaPaghe")), db::Value(std::string()));
+    EXPECT_EQ(company.value(company.columnIndex("RAGIONE_SOCIALE")),
+              db::Value(std::string("Officine Meccaniche Baldù S.r.l.")));
+    // Variable 1 has its codes, some of them empty; a variable without codes
+    // has them null.
+    db::AccessTable variables = file.table("LISTA_VARIABILI");
+    const int number = variables.columnIndex("VARIABILE");
+    const int code = variables.columnIndex("CODICE_PAGHE");
+    const int worker = variables.columnIndex("CodiceOperaio");
+    int empty = 0, nulls = 0;
+    while (variables.next()) {
+        if (variables.value(number) == db::Value(std::int64_t{1})) {
+            EXPECT_EQ(variables.value(code), db::Value(std::string("0401")));
+            EXPECT_EQ(variables.value(worker), db::Value(std::string()));
+        }
+        empty += variables.value(code) == db::Value(std::string());
+        nulls += std::holds_alternative<std::monostate>(variables.value(code));
+    }
+    // As the SQLite form of the same archive holds them.
+    EXPECT_EQ(empty, 3);
+    EXPECT_EQ(nulls, 174);
 }

@@ -75,7 +75,8 @@ private:
     test::TempDir dir_;
 };
 
-// Every row of a table as texts (null as empty), in a stable order.
+// Every row of a table as texts (null as "<null>", apart from an empty text),
+// in a stable order.
 std::vector<std::string> rowsOf(const db::Database& db, const std::string& table,
                                 const std::vector<std::string>& columns) {
     std::string list;
@@ -86,7 +87,7 @@ std::vector<std::string> rowsOf(const db::Database& db, const std::string& table
     while (q.step()) {
         std::string row;
         for (int i = 0; i < q.columnCount(); ++i)
-            row += q.text(i) + "|";
+            row += (q.isNull(i) ? std::string("<null>") : q.text(i)) + "|";
         rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());

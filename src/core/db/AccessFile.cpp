@@ -134,6 +134,11 @@ struct AccessTable::State {
     std::vector<int> lengths;
     std::vector<Value> values;
     unsigned int rowsRead = 0;
+    // Which columns of the current row are null, worked out only when a text
+    // is empty: mdbtools gives an empty text and a null the same length, 0.
+    std::vector<MdbField> fields;
+    std::vector<bool> nulls;
+    bool nullsKnown = false;
 
     ~State() {
         if (def) {
@@ -155,6 +160,29 @@ struct AccessTable::State {
         throw DatabaseError("Archivio Access " + fileName + ", tabella " + name + ": " + what);
     }
 
+    bool isNull(int i) {
+        if (!nullsKnown) {
+            MdbHandle* mdb = def->entry->mdb;
+            int start = 0;
+            std::size_t size = 0;
+            // mdb_fetch_row has just read the row before cur_row, on the page in pg_buf.
+            if (mdb_find_row(mdb, static_cast<int>(def->cur_row) - 1, &start, &size) != 0)
+                fail("la riga " + std::to_string(rowsRead) +
+                     " non si può leggere: il file è danneggiato");
+            fields.resize(def->num_cols);
+            // The low 13 bits of a row's start are its offset; the top ones are flags.
+            const int count = mdb_crack_row(def, start & 0x1fff, size, fields.data());
+            nulls.assign(def->num_cols, false);
+            for (int k = 0; k < count; ++k) {
+                const MdbField& field = fields[static_cast<std::size_t>(k)];
+                if (field.colnum >= 0 && static_cast<unsigned int>(field.colnum) < def->num_cols)
+                    nulls[static_cast<std::size_t>(field.colnum)] = field.is_null != 0;
+            }
+            nullsKnown = true;
+        }
+        return nulls[static_cast<std::size_t>(i)];
+    }
+
     void bindSelected() {
         for (unsigned int i = 0; i < def->num_cols; ++i) {
             column(static_cast<int>(i))->bind_ptr = nullptr;
@@ -171,7 +199,7 @@ struct AccessTable::State {
         }
     }
 
-    Value read(int i) const {
+    Value read(int i) {
         const AccessColumn& c = columns[static_cast<std::size_t>(i)];
         MdbColumn* col = column(i);
         MdbHandle* mdb = def->entry->mdb;
@@ -180,8 +208,12 @@ struct AccessTable::State {
             const char* text = buffers[static_cast<std::size_t>(i)].data();
             if (c.jetType == MDB_BOOL)
                 return std::int64_t{text[0] == '1' ? 1 : 0};
-            if (length <= 0)
-                return null(); // an empty text reads as no value, as the product's tools show it
+            if (length <= 0) {
+                // Access tells an empty text from a missing one; so does the copy.
+                if ((c.jetType == MDB_TEXT || c.jetType == MDB_MEMO) && !isNull(i))
+                    return std::string();
+                return null();
+            }
             if (static_cast<std::size_t>(length) >= kBindSize - 1)
                 fail("il valore del campo " + c.name + " alla riga " + std::to_string(rowsRead) +
                      " è troppo lungo");
@@ -258,6 +290,7 @@ bool AccessTable::next() {
         return false;
     }
     ++s.rowsRead;
+    s.nullsKnown = false;
     for (int i : s.selected)
         s.values[static_cast<std::size_t>(i)] = s.read(i);
     return true;
