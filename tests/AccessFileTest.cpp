@@ -139,7 +139,7 @@ TEST(AccessFile, EveryTableRowAndValueMatchesMdbExport) {
     if (!haveMdbExport())
         GTEST_SKIP() << "mdb-export (Debian package mdbtools) is not installed";
     for (const char* name : {"jet3-types.mdb", "jet4-numeric.mdb", "ace-types.accdb",
-                             "zelto-demo.mdb", "calcFieldTestV2010.accdb"}) {
+                             "zelto-demo.mdb", "long-memo.mdb", "calcFieldTestV2010.accdb"}) {
         const auto path = kAccessData / name;
         SCOPED_TRACE(name);
         AccessFile file = AccessFile::open(path);
@@ -269,6 +269,39 @@ TEST(AccessFile, DamagedForeignAndEncryptedFilesAreRefusedNamingTheFile) {
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
         }
     }
+}
+
+TEST(AccessFile, LongMemosAreReadWhole) {
+    // Regression: a memo longer than 16,383 bytes was cut at mdbtools' bind
+    // size, and the copy went on as if nothing was missing. Each value of the
+    // fixture is "abcdefghij" repeated, ended by a "Z" that a cut would lose.
+    AccessFile file = AccessFile::open(kAccessData / "long-memo.mdb");
+    db::AccessTable note = file.table("NOTE");
+    const int id = note.columnIndex("ID");
+    const int text = note.columnIndex("TESTO");
+    struct {
+        std::int64_t id;
+        std::size_t characters;
+    } expected[] = {{1, 100},   {2, 5000},  {3, 16383}, {4, 16384},
+                    {5, 20000}, {6, 40000}, {7, 70000}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(note.next());
+        EXPECT_EQ(note.value(id), db::Value(e.id));
+        std::string pattern;
+        while (pattern.size() < e.characters - 1)
+            pattern += "abcdefghij";
+        pattern.resize(e.characters - 1);
+        EXPECT_EQ(note.value(text), db::Value(pattern + "Z"));
+    }
+    // 9,000 "è": 18,000 bytes of UTF-8 from 18,000 bytes of UCS-2.
+    ASSERT_TRUE(note.next());
+    EXPECT_EQ(note.value(id), db::Value(std::int64_t{100}));
+    std::string accents;
+    for (int i = 0; i < 9000; ++i)
+        accents += "è";
+    EXPECT_EQ(note.value(text), db::Value(accents));
+    EXPECT_FALSE(note.next());
 }
 
 TEST(AccessFile, CalculatedColumnsAreLeftOutAndTheirTableIsRead) {

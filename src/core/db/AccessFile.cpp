@@ -2,17 +2,24 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
 namespace quilvarte::db {
 namespace {
 
-// Text and memo values up to this many bytes; a longer one is refused rather than cut.
-constexpr std::size_t kBindSize = 64 * 1024;
+// Values mdbtools formats into a bound buffer (text of at most 255 characters,
+// amounts, yes/no) fit its default bind size many times over.
+constexpr std::size_t kBindSize = MDB_BIND_SIZE;
+
+// A memo longer than this (as stored, before decoding) is refused rather than
+// read: the archive's notes are a few lines, and the copy must stay bounded.
+constexpr std::uint32_t kLongestMemo = 16 * 1024 * 1024;
 
 bool sameName(std::string_view a, std::string_view b) {
     return sameIdentifier(a, b);
@@ -42,10 +49,12 @@ AccessKind kindOf(int jetType) {
 }
 
 // Values mdbtools formats itself (exact decimals, text in UTF-8, yes/no) are
-// bound to a buffer; fixed-size numbers and dates are read from the row's page.
+// bound to a buffer; fixed-size numbers, dates and memos are read from the
+// row's page (a bound memo would be cut at the bind size, or read as empty
+// when one of its pages is missing).
 bool readThroughBuffer(int jetType) {
     return jetType == MDB_BOOL || jetType == MDB_MONEY || jetType == MDB_NUMERIC ||
-           jetType == MDB_TEXT || jetType == MDB_MEMO;
+           jetType == MDB_TEXT;
 }
 
 // A column Access computes from others (ACE "calculated" columns): the file
@@ -57,6 +66,75 @@ bool isCalculated(const MdbColumn* column) {
 std::string two(long v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;
+}
+
+// A long value (memo, OLE object, the catalogue's property lists) as the file
+// stores it: 12 bytes in the row (its length with two flags on top, then where
+// it is when not in the row itself), and the bytes in the row, in one row of
+// another page, or in a chain of such rows, each starting with the page and row
+// of the next. Read here rather than through mdbtools, which cuts a memo at its
+// bind size and gives an empty value, or loops, when a page is missing.
+struct LongValue {
+    enum Fault { None, TooLong, Damaged };
+    std::string bytes;
+    Fault fault = None;
+    std::uint32_t declared = 0;
+    const char* why = ""; // what is wrong, for the message
+};
+
+LongValue readLongValue(MdbHandle* mdb, const unsigned char* field, int length) {
+    LongValue value;
+    auto damaged = [&value](const char* why) {
+        value.fault = LongValue::Damaged;
+        value.why = why;
+        value.bytes.clear();
+        return value;
+    };
+    if (length < MDB_MEMO_OVERHEAD)
+        return damaged("è troncato");
+    auto* bytes = const_cast<unsigned char*>(field); // mdbtools' readers take non-const buffers
+    const auto header = static_cast<std::uint32_t>(mdb_get_int32(bytes, 0));
+    value.declared = header & 0x3fffffffu;
+    if (header & 0x80000000u) {
+        value.bytes.assign(reinterpret_cast<const char*>(field) + MDB_MEMO_OVERHEAD,
+                           static_cast<std::size_t>(length - MDB_MEMO_OVERHEAD));
+        return value;
+    }
+    const bool onePage = (header & 0x40000000u) != 0;
+    if (!onePage && (header & 0xff000000u) != 0)
+        return damaged("ha una forma sconosciuta");
+    if (value.declared >= kLongestMemo) {
+        value.fault = LongValue::TooLong;
+        return value;
+    }
+    auto pageRow = static_cast<std::int32_t>(mdb_get_int32(bytes, 4));
+    value.bytes.reserve(value.declared);
+    // Every page of a chain adds at least one byte: more pages than bytes is a loop.
+    for (std::uint32_t pages = 0;; ++pages) {
+        void* page = nullptr;
+        int offset = 0;
+        std::size_t size = 0;
+        if (pageRow == 0 || pages > value.declared ||
+            mdb_find_pg_row(mdb, pageRow, &page, &offset, &size) != 0 ||
+            static_cast<const unsigned char*>(page)[0] != MDB_PAGE_DATA)
+            return damaged("rimanda a una pagina che manca");
+        const char* row = static_cast<const char*>(page) + offset;
+        if (onePage) {
+            if (size < value.declared)
+                return damaged("è più corto di quanto dichiara");
+            value.bytes.assign(row, size);
+            return value;
+        }
+        if (size < 4 || value.bytes.size() + (size - 4) > value.declared)
+            return damaged("non ha la lunghezza che dichiara");
+        value.bytes.append(row + 4, size - 4);
+        pageRow = static_cast<std::int32_t>(mdb_get_int32(page, offset));
+        if (pageRow == 0)
+            break;
+    }
+    if (value.bytes.size() != value.declared)
+        return damaged("non ha la lunghezza che dichiara");
+    return value;
 }
 
 } // namespace
@@ -160,6 +238,11 @@ struct AccessTable::State {
         throw DatabaseError("Archivio Access " + fileName + ", tabella " + name + ": " + what);
     }
 
+    [[noreturn]] void failDamaged(const AccessColumn& c, const std::string& what) const {
+        fail("il valore del campo " + c.name + " alla riga " + std::to_string(rowsRead) + " " +
+             what + ": il file è danneggiato o incompleto");
+    }
+
     bool isNull(int i) {
         if (!nullsKnown) {
             MdbHandle* mdb = def->entry->mdb;
@@ -181,6 +264,26 @@ struct AccessTable::State {
             nullsKnown = true;
         }
         return nulls[static_cast<std::size_t>(i)];
+    }
+
+    std::string readMemo(const AccessColumn& c, int start, int length) const {
+        MdbHandle* mdb = def->entry->mdb;
+        LongValue memo = readLongValue(mdb, mdb->pg_buf + start, length);
+        if (memo.fault == LongValue::TooLong)
+            fail("il valore del campo " + c.name + " alla riga " + std::to_string(rowsRead) +
+                 " è lungo " + std::to_string(memo.declared) +
+                 " byte: Quilvarte non legge testi oltre i 16 MiB");
+        if (memo.fault == LongValue::Damaged)
+            failDamaged(c, memo.why);
+        if (memo.bytes.empty())
+            return {};
+        // UCS-2 (possibly compressed) or the code page of Jet 3: at most three
+        // bytes of UTF-8 for each byte stored.
+        std::string text(memo.bytes.size() * 3 + 4, '\0');
+        const int written =
+            mdb_unicode2ascii(mdb, memo.bytes.data(), memo.bytes.size(), text.data(), text.size());
+        text.resize(static_cast<std::size_t>(std::max(written, 0)));
+        return text;
     }
 
     void bindSelected() {
@@ -210,7 +313,7 @@ struct AccessTable::State {
                 return std::int64_t{text[0] == '1' ? 1 : 0};
             if (length <= 0) {
                 // Access tells an empty text from a missing one; so does the copy.
-                if ((c.jetType == MDB_TEXT || c.jetType == MDB_MEMO) && !isNull(i))
+                if (c.jetType == MDB_TEXT && !isNull(i))
                     return std::string();
                 return null();
             }
@@ -219,8 +322,11 @@ struct AccessTable::State {
                      " è troppo lungo");
             return std::string(text, static_cast<std::size_t>(length));
         }
-        if (col->cur_value_len <= 0)
+        if (col->cur_value_len <= 0) {
+            if (c.jetType == MDB_MEMO && !isNull(i))
+                return std::string();
             return null();
+        }
         const int start = col->cur_value_start;
         switch (c.jetType) {
         case MDB_BYTE:
@@ -235,6 +341,8 @@ struct AccessTable::State {
             return mdb_get_double(mdb->pg_buf, start);
         case MDB_DATETIME:
             return jetDateText(mdb_get_double(mdb->pg_buf, start));
+        case MDB_MEMO:
+            return readMemo(c, start, col->cur_value_len);
         default:
             fail("il campo " + c.name + " ha un tipo che non si può leggere");
         }
