@@ -271,6 +271,20 @@ TEST(AccessFile, DamagedForeignAndEncryptedFilesAreRefusedNamingTheFile) {
     }
 }
 
+namespace {
+
+// Opens an Access file and reads every row of every table, as the copy does.
+void readEverything(const std::filesystem::path& path) {
+    AccessFile file = AccessFile::open(path);
+    for (const auto& name : file.tableNames()) {
+        db::AccessTable table = file.table(name);
+        while (table.next()) {
+        }
+    }
+}
+
+} // namespace
+
 TEST(AccessFile, LongMemosAreReadWhole) {
     // Regression: a memo longer than 16,383 bytes was cut at mdbtools' bind
     // size, and the copy went on as if nothing was missing. Each value of the
@@ -361,4 +375,70 @@ TEST(AccessFile, EmptyTextStaysEmptyAndNullStaysNull) {
     // As the SQLite form of the same archive holds them.
     EXPECT_EQ(empty, 3);
     EXPECT_EQ(nulls, 174);
+}
+
+TEST(AccessFile, ACutOrDamagedFileIsRefusedNeverReadShort) {
+    // Regression: a file cut at 30% read rows as all null, one cut to its first
+    // 200 KB read as lacking every table, and a genuine file cut or with a page
+    // zeroed kept the catalogue reader looping. Each copy below is refused as
+    // damaged or incomplete, naming the file.
+    test::TempDir dir;
+    const std::string demo = test::readFile(kAccessData / "zelto-demo.mdb");
+    const std::string memos = test::readFile(kAccessData / "long-memo.mdb");
+    const std::string jet3 = test::readFile(kAccessData / "jet3-types.mdb");
+    const std::string ace = test::readFile(kAccessData / "ace-types.accdb");
+    auto zeroPage = [](std::string bytes, std::size_t page) {
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(page * 4096), 4096, '\0');
+        return bytes;
+    };
+    auto pages = [](const std::string& bytes, std::size_t count, std::size_t size) {
+        return bytes.substr(0, count * size);
+    };
+    // A holiday's date (25/04/2024, Jet day 45407) made into a value no date has.
+    std::string badDate = demo;
+    double day = 45407;
+    const std::string dayBytes(reinterpret_cast<const char*>(&day), sizeof day);
+    double huge = 1e300;
+    const auto at = badDate.find(dayBytes);
+    ASSERT_NE(at, std::string::npos);
+    badDate.replace(at, sizeof huge, reinterpret_cast<const char*>(&huge), sizeof huge);
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"demo-30.mdb", demo.substr(0, demo.size() * 3 / 10), "pagine intere da 4096 byte"},
+        {"demo-200k.mdb", demo.substr(0, 200 * 1024), "elenco delle tabelle: continua oltre"},
+        {"demo-6-pages.mdb", pages(demo, 6, 4096), "elenco delle tabelle: continua oltre"},
+        // RISULTATI_VIRTUALI's last pages are past the end, or zeroed.
+        {"demo-91-pages.mdb", pages(demo, 91, 4096), "RISULTATI_VIRTUALI: le righe della"},
+        {"demo-page-90-zeroed.mdb", zeroPage(demo, 90), "lette 590 righe delle 753"},
+        {"demo-bad-date.mdb", badDate, "DATA_FESTIVITA alla riga 5 non è una data"},
+        // A page of the 70,000-character memo of row 7.
+        {"memo-page-105-zeroed.mdb", zeroPage(memos, 105), "TESTO alla riga 7 rimanda"},
+        {"memo-30.mdb", memos.substr(0, memos.size() * 3 / 10), "pagine intere"},
+        // Genuine files whose catalogue's property lists lie past the cut.
+        {"jet3-47-pages.mdb", pages(jet3, 47, 2048), "elenco delle tabelle: riga"},
+        {"ace-104-pages.accdb", pages(ace, 104, 4096), "elenco delle tabelle: riga"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / c.name, c.bytes);
+        try {
+            readEverything(dir / c.name);
+            FAIL() << "read";
+        } catch (const DatabaseError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find((dir / c.name).string()), std::string::npos) << what;
+            EXPECT_NE(what.find("danneggiato o incompleto"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+    }
+    // Whole files read whole: the checks refuse nothing that is all there.
+    for (const char* name :
+         {"zelto-demo.mdb", "long-memo.mdb", "jet3-types.mdb", "jet4-numeric.mdb", "jet4-empty.mdb",
+          "ace-types.accdb", "calcFieldTestV2010.accdb"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(readEverything(kAccessData / name));
+    }
 }

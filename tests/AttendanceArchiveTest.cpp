@@ -227,6 +227,8 @@ TEST(AttendanceArchive, AnUnreadableArchiveIsRefusedAndTheCompanionStaysAsItWas)
         const char* says;
     } cases[] = {
         {"a damaged Access file", demo.substr(0, 20000), "danneggiat"},
+        {"an Access file cut at 30%", demo.substr(0, demo.size() * 3 / 10),
+         "danneggiato o incompleto"},
         {"an encrypted ACE file", encrypted, "cifrato"},
         {"neither SQLite nor Access", std::string(8192, 'x'), "non è un database"},
         {"an Access file without the attendance tables",

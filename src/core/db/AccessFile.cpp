@@ -21,6 +21,11 @@ constexpr std::size_t kBindSize = MDB_BIND_SIZE;
 // read: the archive's notes are a few lines, and the copy must stay bounded.
 constexpr std::uint32_t kLongestMemo = 16 * 1024 * 1024;
 
+// Jet keeps dates between 1/1/100 and 31/12/9999; anything else in a date
+// field is a damaged value, not a date.
+constexpr double kFirstJetDate = -657434.0;
+constexpr double kPastLastJetDate = 2958466.0;
+
 bool sameName(std::string_view a, std::string_view b) {
     return sameIdentifier(a, b);
 }
@@ -61,6 +66,51 @@ bool readThroughBuffer(int jetType) {
 // holds a cached result in a layout of its own, which mdbtools does not decode.
 bool isCalculated(const MdbColumn* column) {
     return mdb_col_get_prop(column, "Expression") != nullptr;
+}
+
+// Whether a usage map (the pages a table owns) names a page at or past the end
+// of a file of `pageCount` pages: the table's rows were in the part of the file
+// that is missing. Type 0 maps hold the bitmap itself, type 1 maps the numbers
+// of the pages that hold it. Another type is left to mdbtools' own reading.
+bool namesPagesPastTheEnd(MdbHandle* mdb, unsigned char* map, std::size_t size,
+                          std::uint32_t pageCount) {
+    if (size == 0)
+        return false;
+    auto anyBitFrom = [](const unsigned char* bits, std::size_t bitCount, std::size_t from) {
+        for (std::size_t i = from; i < bitCount; ++i)
+            if (bits[i / 8] & (1u << (i % 8)))
+                return true;
+        return false;
+    };
+    if (map[0] == 0) {
+        if (size < 5)
+            return false;
+        const auto first = static_cast<std::uint32_t>(mdb_get_int32(map, 1));
+        if (first >= pageCount)
+            return anyBitFrom(map + 5, (size - 5) * 8, 0);
+        return anyBitFrom(map + 5, (size - 5) * 8, pageCount - first);
+    }
+    if (map[0] != 1)
+        return false;
+    const auto pageSize = static_cast<std::size_t>(mdb->fmt->pg_size);
+    const std::size_t pagesPerMapPage = (pageSize - 4) * 8;
+    for (std::size_t i = 0; 1 + 4 * i + 4 <= size; ++i) {
+        const auto mapPage =
+            static_cast<std::uint32_t>(mdb_get_int32(map, static_cast<int>(1 + 4 * i)));
+        if (mapPage == 0)
+            continue;
+        if (mapPage >= pageCount)
+            return true;
+        const std::size_t firstCovered = i * pagesPerMapPage;
+        if (firstCovered + pagesPerMapPage <= pageCount)
+            continue; // every page this part of the map can name is inside the file
+        if (mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size)
+            return true;
+        const std::size_t from = pageCount > firstCovered ? pageCount - firstCovered : 0;
+        if (anyBitFrom(mdb->alt_pg_buf + 4, pagesPerMapPage, from))
+            return true;
+    }
+    return false;
 }
 
 std::string two(long v) {
@@ -137,6 +187,58 @@ LongValue readLongValue(MdbHandle* mdb, const unsigned char* field, int length) 
     return value;
 }
 
+// Whether a table's rows were in a part of the file that is missing: its usage
+// map, or a page it names, lies past the end of a file of `pageCount` pages.
+bool runsPastTheEnd(MdbTableDef* def, std::uint32_t pageCount) {
+    MdbHandle* mdb = def->entry->mdb;
+    if (mdb_read_alt_pg(mdb, def->entry->table_pg) != mdb->fmt->pg_size)
+        return true;
+    const auto mapRow =
+        static_cast<std::uint32_t>(mdb_get_int32(mdb->alt_pg_buf, mdb->fmt->tab_usage_map_offset));
+    if ((mapRow >> 8) >= pageCount)
+        return true;
+    return namesPagesPastTheEnd(mdb, def->usage_map, def->map_sz, pageCount);
+}
+
+// Reads the catalogue (the table MSysObjects, on page 2) once before mdbtools
+// does: its rows and their property lists must all be in the file. Of rows it
+// cannot read mdbtools leaves the tables out, as if the archive lacked them,
+// and it loops on a property list whose pages are missing. Says what is wrong.
+std::optional<std::string> catalogueFault(MdbHandle* mdb, std::uint32_t pageCount) {
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    std::snprintf(objects.object_name, sizeof objects.object_name, "MSysObjects");
+    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> def(mdb_read_table(&objects),
+                                                             mdb_free_tabledef);
+    if (!def || !mdb_read_columns(def.get()))
+        return "definizione illeggibile";
+    if (runsPastTheEnd(def.get(), pageCount))
+        return "continua oltre la fine del file";
+    MdbColumn* properties = nullptr;
+    for (unsigned int i = 0; i < def->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+        if (std::string_view(col->name) == "LvProp")
+            properties = col;
+    }
+    mdb_rewind_table(def.get());
+    unsigned int rows = 0;
+    while (mdb_fetch_row(def.get())) {
+        ++rows;
+        if (!properties || properties->cur_value_len <= 0)
+            continue;
+        LongValue list = readLongValue(mdb, mdb->pg_buf + properties->cur_value_start,
+                                       properties->cur_value_len);
+        if (list.fault != LongValue::None)
+            return "riga " + std::to_string(rows) + ", proprietà: " +
+                   (list.fault == LongValue::TooLong ? "troppo lunghe" : list.why);
+    }
+    if (rows < def->num_rows)
+        return "lette " + std::to_string(rows) + " righe delle " + std::to_string(def->num_rows) +
+               " dichiarate";
+    return std::nullopt;
+}
 } // namespace
 
 std::string_view accessFormatName(AccessFormat format) {
@@ -339,8 +441,12 @@ struct AccessTable::State {
             return static_cast<double>(mdb_get_single(mdb->pg_buf, start));
         case MDB_DOUBLE:
             return mdb_get_double(mdb->pg_buf, start);
-        case MDB_DATETIME:
-            return jetDateText(mdb_get_double(mdb->pg_buf, start));
+        case MDB_DATETIME: {
+            const double date = mdb_get_double(mdb->pg_buf, start);
+            if (!(date >= kFirstJetDate && date < kPastLastJetDate))
+                failDamaged(c, "non è una data");
+            return jetDateText(date);
+        }
         case MDB_MEMO:
             return readMemo(c, start, col->cur_value_len);
         default:
@@ -415,6 +521,7 @@ struct AccessFile::State {
     std::filesystem::path path;
     AccessFormat format = AccessFormat::Jet4;
     std::vector<std::string> tables;
+    std::uint32_t pageCount = 0;
 
     ~State() {
         if (mdb)
@@ -446,6 +553,26 @@ AccessFile AccessFile::open(const std::filesystem::path& path) {
         throw DatabaseError("Il database Access " + name +
                             " è cifrato con una password: Quilvarte non può leggerlo. "
                             "Occorre un archivio senza password.");
+    // An Access file is made of whole pages. One cut short (an interrupted copy,
+    // a full disk) lacks the pages past the cut, which mdbtools reads as empty
+    // or skips in silence: rows would go missing or come back all null.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        throw DatabaseError("Il database Access " + name + " non si può leggere: " + ec.message());
+    const auto pageSize = static_cast<std::uintmax_t>(state->mdb->fmt->pg_size);
+    if (size % pageSize != 0)
+        throw DatabaseError("Il database Access " + name +
+                            " non si può leggere: la sua lunghezza (" + std::to_string(size) +
+                            " byte) non è fatta di pagine intere da " + std::to_string(pageSize) +
+                            " byte, quindi il file è danneggiato o incompleto; ripristinarlo da "
+                            "una copia.");
+    state->pageCount = static_cast<std::uint32_t>(size / pageSize);
+    if (auto fault = catalogueFault(state->mdb, state->pageCount))
+        throw DatabaseError("Il database Access " + name +
+                            " non si può leggere: il file è danneggiato o incompleto (elenco "
+                            "delle tabelle: " +
+                            *fault + "); ripristinarlo da una copia.");
     GPtrArray* catalog = mdb_read_catalog(state->mdb, MDB_TABLE);
     if (!catalog)
         throw DatabaseError("Il database Access " + name +
@@ -489,7 +616,11 @@ AccessTable AccessFile::table(std::string_view name) const {
     table->fileName = fileName;
     table->def = mdb_read_table_by_name(state_->mdb, found->data(), MDB_TABLE);
     if (!table->def || !mdb_read_columns(table->def))
-        table->fail("la definizione della tabella non si può leggere (file danneggiato?)");
+        table->fail("la definizione della tabella non si può leggere: il file è danneggiato o "
+                    "incompleto");
+    if (runsPastTheEnd(table->def, state_->pageCount))
+        table->fail("le righe della tabella continuano oltre la fine del file: il file è "
+                    "danneggiato o incompleto");
     mdb_rewind_table(table->def);
     std::vector<int> readable;
     for (unsigned int i = 0; i < table->def->num_cols; ++i) {

@@ -57,7 +57,9 @@ public:
     /// Chooses the columns that next() reads (by index); the others are skipped,
     /// which saves converting values nobody uses. By default every readable column.
     void select(const std::vector<int>& columns);
-    /// Advances to the next row; false at the end of the table.
+    /// Advances to the next row; false at the end of the table. Throws
+    /// DatabaseError when the file is damaged: fewer rows than the table
+    /// declares, a value whose pages are missing.
     bool next();
     /// The value of a selected column in the current row (null for an empty value).
     const Value& value(int column) const;
@@ -73,7 +75,7 @@ private:
 class AccessFile {
 public:
     /// Opens the file; throws DatabaseError naming the file when it is not an
-    /// Access database, is encrypted, or its catalogue cannot be read.
+    /// Access database, is encrypted, is cut short, or its catalogue cannot be read.
     static AccessFile open(const std::filesystem::path& path);
 
     AccessFile(AccessFile&&) noexcept;
