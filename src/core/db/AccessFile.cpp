@@ -17,10 +17,6 @@ namespace {
 // amounts, yes/no) fit its default bind size many times over.
 constexpr std::size_t kBindSize = MDB_BIND_SIZE;
 
-// A memo longer than this (as stored, before decoding) is refused rather than
-// read: the archive's notes are a few lines, and the copy must stay bounded.
-constexpr std::uint32_t kLongestMemo = 16 * 1024 * 1024;
-
 // Jet keeps dates between 1/1/100 and 31/12/9999; anything else in a date
 // field is a damaged value, not a date.
 constexpr double kFirstJetDate = -657434.0;
@@ -119,24 +115,21 @@ std::string two(long v) {
 }
 
 // A long value (memo, OLE object, the catalogue's property lists) as the file
-// stores it: 12 bytes in the row (its length with two flags on top, then where
-// it is when not in the row itself), and the bytes in the row, in one row of
-// another page, or in a chain of such rows, each starting with the page and row
-// of the next. Read here rather than through mdbtools, which cuts a memo at its
-// bind size and gives an empty value, or loops, when a page is missing.
+// stores it: 12 bytes in the row (a 3-byte length and a byte that says where the
+// value is, then the page and row of its first part), and the bytes in the row,
+// in one row of another page, or in a chain of such rows, each starting with the
+// page and row of the next. Read here rather than through mdbtools, which cuts a
+// memo at its bind size and gives an empty value, or loops, when a page is
+// missing. The 3-byte length bounds a value to 16 MiB.
 struct LongValue {
-    enum Fault { None, TooLong, Damaged };
     std::string bytes;
-    Fault fault = None;
-    std::uint32_t declared = 0;
-    const char* why = ""; // what is wrong, for the message
+    const char* fault = nullptr; // what is wrong with it, for the message; null when read whole
 };
 
 LongValue readLongValue(MdbHandle* mdb, const unsigned char* field, int length) {
     LongValue value;
     auto damaged = [&value](const char* why) {
-        value.fault = LongValue::Damaged;
-        value.why = why;
+        value.fault = why;
         value.bytes.clear();
         return value;
     };
@@ -144,45 +137,42 @@ LongValue readLongValue(MdbHandle* mdb, const unsigned char* field, int length) 
         return damaged("è troncato");
     auto* bytes = const_cast<unsigned char*>(field); // mdbtools' readers take non-const buffers
     const auto header = static_cast<std::uint32_t>(mdb_get_int32(bytes, 0));
-    value.declared = header & 0x3fffffffu;
-    if (header & 0x80000000u) {
+    const std::uint32_t declared = header & 0x00ffffffu;
+    const std::uint32_t where = header >> 24;
+    if (where == 0x80) { // in the row itself
         value.bytes.assign(reinterpret_cast<const char*>(field) + MDB_MEMO_OVERHEAD,
                            static_cast<std::size_t>(length - MDB_MEMO_OVERHEAD));
         return value;
     }
-    const bool onePage = (header & 0x40000000u) != 0;
-    if (!onePage && (header & 0xff000000u) != 0)
+    const bool onePage = where == 0x40;
+    if (!onePage && where != 0)
         return damaged("ha una forma sconosciuta");
-    if (value.declared >= kLongestMemo) {
-        value.fault = LongValue::TooLong;
-        return value;
-    }
     auto pageRow = static_cast<std::int32_t>(mdb_get_int32(bytes, 4));
-    value.bytes.reserve(value.declared);
+    value.bytes.reserve(declared);
     // Every page of a chain adds at least one byte: more pages than bytes is a loop.
     for (std::uint32_t pages = 0;; ++pages) {
         void* page = nullptr;
         int offset = 0;
         std::size_t size = 0;
-        if (pageRow == 0 || pages > value.declared ||
+        if (pageRow == 0 || pages > declared ||
             mdb_find_pg_row(mdb, pageRow, &page, &offset, &size) != 0 ||
             static_cast<const unsigned char*>(page)[0] != MDB_PAGE_DATA)
             return damaged("rimanda a una pagina che manca");
         const char* row = static_cast<const char*>(page) + offset;
         if (onePage) {
-            if (size < value.declared)
+            if (size < declared)
                 return damaged("è più corto di quanto dichiara");
             value.bytes.assign(row, size);
             return value;
         }
-        if (size < 4 || value.bytes.size() + (size - 4) > value.declared)
+        if (size < 4 || value.bytes.size() + (size - 4) > declared)
             return damaged("non ha la lunghezza che dichiara");
         value.bytes.append(row + 4, size - 4);
         pageRow = static_cast<std::int32_t>(mdb_get_int32(page, offset));
         if (pageRow == 0)
             break;
     }
-    if (value.bytes.size() != value.declared)
+    if (value.bytes.size() != declared)
         return damaged("non ha la lunghezza che dichiara");
     return value;
 }
@@ -230,9 +220,8 @@ std::optional<std::string> catalogueFault(MdbHandle* mdb, std::uint32_t pageCoun
             continue;
         LongValue list = readLongValue(mdb, mdb->pg_buf + properties->cur_value_start,
                                        properties->cur_value_len);
-        if (list.fault != LongValue::None)
-            return "riga " + std::to_string(rows) + ", proprietà: " +
-                   (list.fault == LongValue::TooLong ? "troppo lunghe" : list.why);
+        if (list.fault)
+            return "riga " + std::to_string(rows) + ", proprietà: " + list.fault;
     }
     if (rows < def->num_rows)
         return "lette " + std::to_string(rows) + " righe delle " + std::to_string(def->num_rows) +
@@ -371,12 +360,8 @@ struct AccessTable::State {
     std::string readMemo(const AccessColumn& c, int start, int length) const {
         MdbHandle* mdb = def->entry->mdb;
         LongValue memo = readLongValue(mdb, mdb->pg_buf + start, length);
-        if (memo.fault == LongValue::TooLong)
-            fail("il valore del campo " + c.name + " alla riga " + std::to_string(rowsRead) +
-                 " è lungo " + std::to_string(memo.declared) +
-                 " byte: Quilvarte non legge testi oltre i 16 MiB");
-        if (memo.fault == LongValue::Damaged)
-            failDamaged(c, memo.why);
+        if (memo.fault)
+            failDamaged(c, memo.fault);
         if (memo.bytes.empty())
             return {};
         // UCS-2 (possibly compressed) or the code page of Jet 3: at most three
