@@ -61,7 +61,8 @@ public:
     /// DatabaseError when the file is damaged: fewer rows than the table
     /// declares, a value whose pages are missing.
     bool next();
-    /// The value of a selected column in the current row (null for an empty value).
+    /// The value of a selected column in the current row: null where the file
+    /// holds none, "" for an empty text.
     const Value& value(int column) const;
 
 private:
