@@ -104,7 +104,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     // A layout file that describes the workbook writes it.
     const bool workbook = layout && layout->layout.file.format == layouts::FileFormat::Xlsx;
-    if ((ctx.customer() == 89 || (entry && entry->spreadsheet)) && !workbook)
+    if ((ctx.customer() == 89 || (entry && entry->about.spreadsheet)) && !workbook)
         ctx.ui.showMessage("Le cartelle Excel di questa conversione non vengono prodotte da "
                            "questa versione di Quilvarte.",
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);

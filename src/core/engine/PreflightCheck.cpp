@@ -209,7 +209,7 @@ private:
             if (d.IDPersona == 0 || !known.step())
                 missing.push_back(writers::who(d));
             for (const EmployeeNeed& need :
-                 entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{})
+                 entry_ ? entry_->about.reads.employee : std::vector<EmployeeNeed>{})
                 if (text::trim(fieldOf(ctx_, d, need.field)).empty())
                     empty[need.field].push_back(writers::who(d));
         }
@@ -218,7 +218,7 @@ private:
                                  "scritti con i soli dati del file", 0,
                                  static_cast<std::int64_t>(missing.size())});
         for (const EmployeeNeed& need :
-             entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{}) {
+             entry_ ? entry_->about.reads.employee : std::vector<EmployeeNeed>{}) {
             const auto it = empty.find(need.field);
             if (it == empty.end())
                 continue;
@@ -309,7 +309,7 @@ private:
     // layout leaves out from the file itself. A file that cannot be read is the
     // conversion's to refuse, with its own message.
     void readLayoutFile() {
-        if (ownWriter() || (entry_ && entry_->spreadsheet))
+        if (ownWriter() || (entry_ && entry_->about.spreadsheet))
             return;
         const auto path = layouts::layoutPath(ctx_.session.home, ctx_.program);
         std::error_code ec;
@@ -364,7 +364,7 @@ private:
     // What the writer will make of one employee's rows of one variable.
     void judgeVariable(VariableTallies& t, const clsDipendente& d, int variable,
                        const VariableLines& rows) {
-        const WriterReads& reads = entry_ ? entry_->reads : kNoReads;
+        const WriterReads& reads = entry_ ? entry_->about.reads : kNoReads;
         const std::string who = writers::who(d);
         auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
                             std::int64_t lines) { addTo(m, subject, lines, who); };

@@ -999,7 +999,7 @@ std::optional<LayoutRun> layoutForConversion(ConversionContext& ctx,
     }
     Layout layout = readLayout(path);
     // A spreadsheet program's file is a workbook: a layout of a text file does not describe it.
-    if (entry && entry->spreadsheet && layout.file.format != FileFormat::Xlsx) {
+    if (entry && entry->about.spreadsheet && layout.file.format != FileFormat::Xlsx) {
         ctx.warnConversion("il tracciato \"" + path.string() + "\" non è usato: \"" + ctx.program +
                            "\" ha un foglio Excel, e il tracciato non lo descrive (format = "
                            "\"xlsx\" in [file])");

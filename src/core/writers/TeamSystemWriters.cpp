@@ -600,6 +600,67 @@ void testataPresen(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerTeamSystemWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Team System",
+         .catalogueFlag = '0',
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System Automa",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.mode = OpenMode::Random, .recordLength = 958},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System CEDOL",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.mode = OpenMode::Random, .recordLength = 958},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System Geril Libro",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "OrePagg.txt"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System Lyra",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "Ore.txt"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System Presen",
+         .catalogueFlag = '0',
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System RilPre3",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "RILPRE.txt", .mode = OpenMode::Random, .recordLength = 1707},
+         .table = TableFile{.name = "RILPRE.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "RILPRE.TXT"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Team System RilPre6",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "RILPRE.txt", .mode = OpenMode::Random, .recordLength = 1707},
+         .table = TableFile{.name = "RILPRE.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "RILPRE.TXT"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+        {.name = "Paghe TeamSystem Geril Ril.123",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "Ore.txt"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .convertsByMode = true}},
+    });
     using namespace writers;
     for (auto name : {"Paghe Team System Lyra", "Paghe TeamSystem Geril Ril.123"})
         r.entry(name).workTableWriter = writeOreTxt;
@@ -621,16 +682,6 @@ void registerTeamSystemWriters(WriterRegistry& r) {
     WriterEntry& presen = r.entry("Paghe Team System Presen");
     presen.preStep = testataPresen;
     presen.recordStep = movimentoInRiga;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads(
-        {"Paghe Team System Automa", "Paghe Team System CEDOL", "Paghe Team System Geril Libro",
-         "Paghe Team System Lyra", "Paghe Team System Presen", "Paghe Team System RilPre3",
-         "Paghe Team System RilPre6", "Paghe Team System", "Paghe TeamSystem Geril Ril.123"},
-        {CodicePaghe | CodicePaghe3 | CodicePaghe4,
-         {EmployeeNeed{EmployeeField::CodiceMeccano}},
-         false,
-         true,
-         {}});
 }
 
 } // namespace quilvarte::engine
