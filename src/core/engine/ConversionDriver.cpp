@@ -50,6 +50,7 @@ void resetLabels(UserInterface& ui) {
     ui.setLabelVisible(Label::labelMsg, false);
     ui.setLabelVisible(Label::LabelMsgfisso, false);
     ui.setLabel(Label::nrecord, "");
+    ui.setLabel(Label::recordsInFile, "");
 }
 
 bool usableChoice(const std::optional<std::string>& file) {

@@ -65,6 +65,26 @@ void preflight(ConversionContext& ctx, const ImportSummary& import) {
 
 } // namespace
 
+std::string recordsInFilesText(const std::vector<CommittedFile>& files) {
+    std::vector<const CommittedFile*> counted;
+    for (const auto& f : files)
+        if (f.records)
+            counted.push_back(&f);
+    if (counted.size() == 1)
+        return std::to_string(*counted.front()->records);
+    std::string text;
+    for (const CommittedFile* f : counted)
+        text += (text.empty() ? "" : ", ") + std::to_string(*f->records) + " in " + f->name;
+    return text;
+}
+
+std::string fileNamesText(const std::vector<CommittedFile>& files) {
+    std::string text;
+    for (const auto& f : files)
+        text += (text.empty() ? "" : ", ") + f.name;
+    return text;
+}
+
 DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& chosenFile) {
     WorkFileCleanup cleanup{ctx};
     const std::filesystem::path shownFile = chosenFile; // before a preparation replaces it
@@ -138,6 +158,10 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     }
     ctx.tellUnlistedWarnings(WarningKind::Conversion);
     ctx.commitOutputs();
+    result.files = ctx.committedOutputs();
+    if (workbook)
+        for (auto& f : result.files)
+            f.records.reset();
     result.wroteFile = tableWriter || streamWriter || layout;
     if (!result.wroteFile)
         tellNoWriter(ctx);
@@ -148,6 +172,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     result.records = ctx.recordCounter != 0 ? ctx.recordCounter : ctx.stream.count;
     ctx.ui.setLabel(Label::nrecord, std::to_string(result.records));
+    ctx.ui.setLabel(Label::recordsInFile, recordsInFilesText(result.files));
     ctx.ui.processEvents();
 
     ProceduraFinale(ctx, defaultName);

@@ -35,7 +35,7 @@ void ProceduraFinale(ConversionContext& ctx, const std::string& defaultOutputNam
                  finalCaption(ctx.program, ctx.customer(), defaultOutputName, ctx.secondPass))
         ctx.ui.setLabel(Label::labelMsg, *caption);
     else
-        ctx.ui.setLabel(Label::labelMsg, written.front());
+        ctx.ui.setLabel(Label::labelMsg, written.front().name);
     ctx.outputFileName.clear();
     ctx.ui.setLabelVisible(Label::labelMsg, true);
     ctx.ui.setLabelVisible(Label::LabelMsgfisso, true);

@@ -1,5 +1,7 @@
 #include "engine/WriterRegistry.h"
 
+#include "shell/Catalogue.h"
+
 #include <stdexcept>
 
 namespace quilvarte::engine {
@@ -70,3 +72,16 @@ const WriterRegistry& writerRegistry() {
 }
 
 } // namespace quilvarte::engine
+
+namespace quilvarte::shell {
+
+// The built-in catalogue is what the writer families describe: a program added
+// to a family's table is offered in the program box with no list of its own.
+Catalogue Catalogue::builtIn() {
+    std::vector<CatalogueEntry> entries;
+    for (const engine::ProgramDescription* program : engine::writerRegistry().described())
+        entries.push_back({std::string(program->name), program->catalogueFlag});
+    return fromEntries(std::move(entries));
+}
+
+} // namespace quilvarte::shell

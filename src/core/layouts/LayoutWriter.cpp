@@ -877,6 +877,7 @@ private:
             if (lines_ > 1)
                 out_->writeRaw(run_.lineEnd == LineEnd::CrLf ? "\r\n" : "\n");
             out_->writeRaw(line);
+            out_->endRecord();
             return;
         }
         switch (run_.lineEnd) {
@@ -885,9 +886,11 @@ private:
             break;
         case LineEnd::Lf:
             out_->writeRaw(line + "\n");
+            out_->endRecord();
             break;
         case LineEnd::None:
             out_->writeRaw(line);
+            out_->endRecord();
             break;
         }
     }

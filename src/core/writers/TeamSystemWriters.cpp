@@ -314,6 +314,7 @@ void writeRilPre(ConversionContext& ctx, RilPre v) {
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
                 bloccoGiornoRilPre(ctx, days[static_cast<std::size_t>(day)], v, {kFile, d, day}));
+        out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
     // The whole file is one record; a file without employees holds none.
@@ -465,6 +466,7 @@ void writeOrePagg(ConversionContext& ctx) {
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
                 bloccoGiornoLibro(ctx, days[static_cast<std::size_t>(day)], {kFile, d, day}));
+        out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
     if (scritto)

@@ -492,7 +492,10 @@ void writeTrripa(ConversionContext& ctx) {
     const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
-        auto put = [&](const std::string& record) { f.writeRaw(record); };
+        auto put = [&](const std::string& record) {
+            f.writeRaw(record);
+            f.endRecord();
+        };
         for (const clsDipendente& d : employees) {
             put(record00(ctx.customer(), web, d));
             trripaEmployeeRecords(ctx, d, period, put);
