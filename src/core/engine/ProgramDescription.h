@@ -87,6 +87,7 @@ struct StreamFile {
 /// The file that the work-table writer creates.
 struct TableFile {
     std::string_view name = {};   // empty: the writer names it from the data
+    std::string_view stem = {};   // how a name made from the data begins
     std::size_t recordLength = 0; // records that follow each other without line ends
 };
 
@@ -147,7 +148,7 @@ struct ProgramDescription {
 /// The facts of a run that choose among a description's files and captions.
 struct RunFacts {
     std::int64_t customer = 0;
-    std::string_view runFile; // the name the input preparation gave the run
+    std::string_view runFile = {}; // the name the input preparation gave the run
     bool secondRun = false;
     bool append = false;
 };

@@ -653,7 +653,7 @@ void registerInazWriters(WriterRegistry& r) {
         {.name = "Paghe Inaz Euro EMENS-DATRILEG",
          .catalogueFlag = '1',
          .stream = StreamFile{.name = "Datrileg"},
-         .table = TableFile{.name = ""},
+         .table = TableFile{.stem = "DATRILEG"},
          .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
          .reads = {.codes =
                        CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
@@ -661,7 +661,7 @@ void registerInazWriters(WriterRegistry& r) {
                    .convertsByMode = true}},
         {.name = "Paghe Inaz Euro EMENS-DATRILEG-G",
          .catalogueFlag = '1',
-         .table = TableFile{.name = ""},
+         .table = TableFile{.stem = "DATRILEG"},
          .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
          .reads = {.codes =
                        CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
@@ -669,7 +669,7 @@ void registerInazWriters(WriterRegistry& r) {
                    .convertsByMode = true}},
         {.name = "Paghe Inaz Euro EMENS-DATRILEG-R",
          .catalogueFlag = '1',
-         .table = TableFile{.name = ""},
+         .table = TableFile{.stem = "DATRILEG"},
          .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
          .reads = {.codes =
                        CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
@@ -678,7 +678,7 @@ void registerInazWriters(WriterRegistry& r) {
         {.name = "Paghe Inaz Euro EMENS-DATRILEU",
          .catalogueFlag = '1',
          .stream = StreamFile{.name = "Datrileu"},
-         .table = TableFile{.name = ""},
+         .table = TableFile{.name = "DATRILEU"},
          .caption = {.rule = CaptionRule::Text, .text = "DATRILEU"},
          .reads = {.codes =
                        CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
@@ -686,7 +686,7 @@ void registerInazWriters(WriterRegistry& r) {
                    .convertsByMode = true}},
         {.name = "Paghe Inaz Euro EMENS-DATRILEV",
          .catalogueFlag = '1',
-         .table = TableFile{.name = ""},
+         .table = TableFile{.stem = "DATRILEV"},
          .reads = {.codes =
                        CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},

@@ -366,7 +366,7 @@ void registerSctWriters(WriterRegistry& r) {
                    .convertsByMode = true}},
         {.name = "Paghe SCT - STP-WIN File Trasferte",
          .catalogueFlag = '1',
-         .table = TableFile{.name = ""},
+         .table = TableFile{.name = "PPRE002"},
          .reads = {.codes = CodicePaghe3 | CodiceOperaio,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
                    .convertsByMode = true}},

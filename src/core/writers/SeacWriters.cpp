@@ -285,7 +285,7 @@ void registerSeacWriters(WriterRegistry& r) {
         {.name = "Paghe Seac-Elab.Cedolino F317",
          .catalogueFlag = '1',
          .stream = std::nullopt,
-         .table = TableFile{.name = ""},
+         .table = TableFile{.stem = "F317"},
          .import = ImportRules{.flush = RecordFlush::None},
          .reads = {.codes = CodicePaghe | CodicePaghe3,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},

@@ -40,10 +40,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Installations with their own departures (customer number)
 
-// "Paghe ZUCCHETTI" writes "TRRIPA01.D" there.
-bool writesTrripa01(std::int64_t c) {
-    return isOneOf(c, {21483, 8307, 1893});
-}
 // Record 00 carries Z(7) of CodiceMeccano.
 bool headerMeccano7(std::int64_t c) {
     return c == 2035;
@@ -485,9 +481,9 @@ void trripaEmployeeRecords(ConversionContext& ctx, const clsDipendente& d, const
 // the file counts as one record, as when it was written in one piece.
 void writeTrripa(ConversionContext& ctx) {
     const bool web = ctx.program == "Paghe ZUCCHETTI WEB";
-    ctx.outputFileName = ctx.program == "Paghe ZUCCHETTI" && writesTrripa01(ctx.customer())
-                             ? "TRRIPA01.D"
-                             : "TRRIPA.D";
+    // The file, and the installations that name it otherwise, are the description's.
+    const auto file = engine::tableFileOf(*engine::describedProgram(ctx.program), ctx.customer());
+    ctx.outputFileName = std::string(file->name);
     OutputFile& f = ctx.createOutput(ctx.outputFileName, OpenMode::Output);
     const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
@@ -803,19 +799,23 @@ void registerZucchettiWriters(WriterRegistry& r) {
     r.describe({
         {.name = "Paghe ZUCCHETTI",
          .catalogueFlag = '1',
-         .table = TableFile{.name = "TRRIPA.D"},
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
          .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .convertsByMode = true}},
+                   .convertsByMode = true},
+         // These installations' payroll program reads "TRRIPA01.D".
+         .variants = {{.customer = 21483, .tableName = "TRRIPA01.D"},
+                      {.customer = 8307, .tableName = "TRRIPA01.D"},
+                      {.customer = 1893, .tableName = "TRRIPA01.D"}}},
         {.name = "Paghe ZUCCHETTI Ord",
          .catalogueFlag = '1',
-         .table = TableFile{.name = "TRRIPA.D"},
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
          .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
                    .convertsByMode = true}},
         {.name = "Paghe ZUCCHETTI WEB",
          .catalogueFlag = '1',
-         .table = TableFile{.name = "TRRIPA.D"},
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
          .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
                    .convertsByMode = true}},
