@@ -3,6 +3,7 @@
 // shows after it, and the configuration notes against what the writer reads.
 
 #include "engine/ProgramDescription.h"
+#include "ConversionFixture.h"
 #include "RecordingInterface.h"
 #include "TestSupport.h"
 #include "engine/ConversionDriver.h"
@@ -19,6 +20,8 @@
 
 using namespace quilvarte;
 using engine::ProgramDescription;
+using test::ConversionFixture;
+using test::row;
 
 namespace {
 
@@ -163,4 +166,24 @@ TEST(ProgramDescriptions, NotesAskOnlyForTheCodesTheWriterReads) {
     }
     // A name no family describes keeps the notes of its key.
     EXPECT_TRUE(asks(engine::configurationNotesFor("Paghe DYLOG Nuovo"), "Cod. Paghe 1"));
+}
+
+// A customer variant of the description keeps "Paghe ZADIG" on the record stream
+// where an installation with mapping layouts turns every other program to the
+// work table.
+TEST(ProgramDescriptions, ACustomerVariantChoosesTheWriterStyle) {
+    for (const auto& [customer, style] :
+         {std::pair{"6653", "record per record"}, std::pair{"00100", "dalla tabella di lavoro"}}) {
+        ConversionFixture f;
+        f.setCustomer(customer);
+        f.addVariable(52, "Ore ordinarie");
+        f.db().execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (1, 'Ufficio 1')");
+        auto input = f.writeResults("G.TXT", {row(1, "Rossi Mario", 52, "20240401", "008:00"),
+                                              row(1, "Rossi Mario", 52, "20240402", "008:00")});
+        auto run = f.convert("Paghe ZADIG", input);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("non esiste un tracciato ") + style), std::string::npos)
+            << customer << "\n"
+            << run.err;
+    }
 }

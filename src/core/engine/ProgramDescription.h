@@ -113,6 +113,7 @@ struct CustomerVariant {
     std::string_view tableName = {};         // the work-table file's name instead
     std::optional<CaptionRule> caption = {}; // the caption's rule instead
     std::optional<ImportRules> import = {};  // the import's rules instead
+    bool recordStream = false;               // the record-stream style, whatever else says
 };
 
 /// A line of the configuration notes: a field of the editor or of the conversion

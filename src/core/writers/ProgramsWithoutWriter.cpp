@@ -283,7 +283,11 @@ void describeProgramsWithoutWriter(WriterRegistry& r) {
         {.name = "Paghe ZADIG",
          .catalogueFlag = '0',
          .table = TableFile{.name = "Export.txt"},
-         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.txt"}},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.txt"},
+         // These installations keep the record stream even with mapping layouts.
+         .variants = {{.customer = 6653, .recordStream = true},
+                      {.customer = 1095, .recordStream = true},
+                      {.customer = 666, .recordStream = true}}},
         {.name = "Paghe per The Continuity C.",
          .catalogueFlag = '0',
          .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"}},
