@@ -691,6 +691,12 @@ void writeRstorc(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerOsraWriters(WriterRegistry& r) {
+    // What the writers of the monthly record read: item numbers, the worker code for workers.
+    const WriterReads monthlyRecordReads = {
+        .codes = CodicePaghe,
+        .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+        .numericCodes = true,
+        .workerCodes = CodicePaghe4};
     // What the converter knows of each program of the family.
     r.describe({
         {.name = "Paghe OSRA",
@@ -700,10 +706,7 @@ void registerOsraWriters(WriterRegistry& r) {
          .caption = {.rule = CaptionRule::Text,
                      .text = "RILE01.txt",
                      .secondRunText = "RILE02.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .numericCodes = true,
-                   .workerCodes = CodicePaghe4},
+         .reads = monthlyRecordReads,
          .variants = {{.customer = 4005, .import = ImportRules{}}}},
         {.name = "Paghe OSRA Libro",
          .catalogueFlag = '1',
@@ -719,10 +722,7 @@ void registerOsraWriters(WriterRegistry& r) {
          .stream = StreamFile{.name = "RILE01.txt"},
          .table = TableFile{.name = "Rstorc.txt"},
          .caption = {.rule = CaptionRule::Text, .text = "RILE01.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .numericCodes = true,
-                   .workerCodes = CodicePaghe4}},
+         .reads = monthlyRecordReads},
         {.name = "Paghe OSRA Nota Spese",
          .catalogueFlag = '1',
          .table = TableFile{.name = "RILE02.txt"}},
@@ -732,10 +732,7 @@ void registerOsraWriters(WriterRegistry& r) {
          .caption = {.rule = CaptionRule::Text,
                      .text = "RILE01.txt",
                      .secondRunText = "RILE02.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .numericCodes = true,
-                   .workerCodes = CodicePaghe4}},
+         .reads = monthlyRecordReads},
         {.name = "Paghe OSRA Nuovo",
          .catalogueFlag = '0',
          .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
@@ -743,20 +740,14 @@ void registerOsraWriters(WriterRegistry& r) {
          .caption = {.rule = CaptionRule::Text,
                      .text = "RILE01.txt",
                      .secondRunText = "RILE02.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .numericCodes = true,
-                   .workerCodes = CodicePaghe4}},
+         .reads = monthlyRecordReads},
         {.name = "Paghe OSRA Orvendal",
          .catalogueFlag = '0',
          .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
          .caption = {.rule = CaptionRule::Text,
                      .text = "RILE01.txt",
                      .secondRunText = "RILE02.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .numericCodes = true,
-                   .workerCodes = CodicePaghe4}},
+         .reads = monthlyRecordReads},
     });
     using namespace writers;
     // Work-table writers.

@@ -280,6 +280,10 @@ void writeAttendanceBook(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSeacWriters(WriterRegistry& r) {
+    // What the SEAC writers read of the mapping and of the employee.
+    const WriterReads seacReads = {.codes = CodicePaghe | CodicePaghe3,
+                                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                   .convertsByMode = true};
     // What the converter knows of each program of the family.
     r.describe({
         {.name = "Paghe Seac-Elab.Cedolino F317",
@@ -287,17 +291,13 @@ void registerSeacWriters(WriterRegistry& r) {
          .stream = std::nullopt,
          .table = TableFile{.stem = "F317"},
          .import = ImportRules{.flush = RecordFlush::None},
-         .reads = {.codes = CodicePaghe | CodicePaghe3,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .convertsByMode = true}},
+         .reads = seacReads},
         {.name = "Paghe Seac-Libro Unico F3525",
          .catalogueFlag = '1',
          .stream = std::nullopt,
          .table = TableFile{.name = "F3525.txt"},
          .import = ImportRules{.flush = RecordFlush::None},
-         .reads = {.codes = CodicePaghe | CodicePaghe3,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                   .convertsByMode = true}},
+         .reads = seacReads},
     });
     r.entry("Paghe Seac-Elab.Cedolino F317").workTableWriter = writers::writePayslipItems;
     r.entry("Paghe Seac-Libro Unico F3525").workTableWriter = writers::writeAttendanceBook;

@@ -221,6 +221,9 @@ void writeJlinkAfterImport(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSistemiWriters(WriterRegistry& r) {
+    // What the Jlink writers read of the mapping and of the employee.
+    const WriterReads jlinkReads = {.codes = CodicePaghe3 | CodicePaghe4,
+                                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}};
     // What the converter knows of each program of the family.
     r.describe({
         {.name = "Paghe Sistemi Spa (TO)",
@@ -228,28 +231,24 @@ void registerSistemiWriters(WriterRegistry& r) {
          .stream = StreamFile{.name = "Jlink.jlr"},
          .table = TableFile{.name = "Jlink.jlr"},
          .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
-         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}}},
+         .reads = jlinkReads},
         {.name = "Paghe Sistemi Spa (TO) Filux",
          .catalogueFlag = '1',
          .stream = StreamFile{.name = "Jlink.jlr"},
          .table = TableFile{.name = "Jlink.jlr"},
          .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
-         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}}},
+         .reads = jlinkReads},
         {.name = "Paghe Sistemi Spa (TO) Gandor",
          .catalogueFlag = '1',
          .stream = StreamFile{.name = "Jlink.jlr"},
          .table = TableFile{.name = "Jlink.jlr"},
          .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
-         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}}},
+         .reads = jlinkReads},
         {.name = "Paghe Sistemi Spa (TO) Vecchio",
          .catalogueFlag = '0',
          .stream = StreamFile{.name = "Jlink.jlr"},
          .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
-         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}}},
+         .reads = jlinkReads},
     });
     for (const char* name : {"Paghe Sistemi Spa (TO)", "Paghe Sistemi Spa (TO) Gandor",
                              "Paghe Sistemi Spa (TO) Filux"}) {

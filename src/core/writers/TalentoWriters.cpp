@@ -353,33 +353,33 @@ bool totalsFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStreamS
 namespace quilvarte::engine {
 
 void registerTalentoWriters(WriterRegistry& r) {
+    // The monthly writers read the monthly code.
+    const WriterReads monthlyReads = {.codes = CodicePaghe,
+                                      .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                                   EmployeeNeed{EmployeeField::CodiceMeccano2}}};
+    // The daily writers read the daily code.
+    const WriterReads dailyReads = {.codes = CodicePaghe3,
+                                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                                 EmployeeNeed{EmployeeField::CodiceMeccano2}}};
     // What the converter knows of each program of the family.
     r.describe({
         {.name = "Paghe Talento",
          .catalogueFlag = '0',
          .stream = StreamFile{.name = "PAGHE.TXT"},
          .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                EmployeeNeed{EmployeeField::CodiceMeccano2}}}},
+         .reads = monthlyReads},
         {.name = "Paghe Talento Lul",
          .catalogueFlag = '1',
          .table = TableFile{.name = "RSG.txt"},
-         .reads = {.codes = CodicePaghe3,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                EmployeeNeed{EmployeeField::CodiceMeccano2}}}},
+         .reads = dailyReads},
         {.name = "Paghe Talento RCU",
          .catalogueFlag = '1',
          .table = TableFile{.name = "RCU.txt"},
-         .reads = {.codes = CodicePaghe3,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                EmployeeNeed{EmployeeField::CodiceMeccano2}}}},
+         .reads = dailyReads},
         {.name = "Paghe Talento TPS",
          .catalogueFlag = '1',
          .table = TableFile{.name = "TPS.txt"},
-         .reads = {.codes = CodicePaghe,
-                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                EmployeeNeed{EmployeeField::CodiceMeccano2}}}},
+         .reads = monthlyReads},
     });
     r.entry("Paghe Talento Lul").workTableWriter = writers::writeRsg;
     r.entry("Paghe Talento TPS").workTableWriter = writers::writeTps;
