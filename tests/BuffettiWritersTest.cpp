@@ -77,8 +77,8 @@ TEST(BuffettiWriter, WholeFile) {
     auto run = f.convert("Paghe Buffetti", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // April has 30 days: 30 lines per employee, none for the 31st.
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 60\nFile da consegnare per le paghe: ...DatiLibroUnico.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 60\nRecord nel file: 60\nFile da consegnare per le "
+                       "paghe: DatiLibroUnico.txt\n");
     EXPECT_EQ(f.output("DatiLibroUnico.txt"),
               // Bianchi first (by name); 123456 keeps its last five digits;
               // 4 h are 400 hundredths

@@ -94,7 +94,8 @@ TEST(CartoWriter, WholeFile) {
             expected += carto("CW123", "00042", "2404", day, rossiName);
     }
     EXPECT_EQ(f.output("CARTO.FIL"), expected);
-    EXPECT_EQ(run.out, "N.Record elaborati: 60\nFile da consegnare per le paghe: ...CARTO.FIL\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 60\nRecord nel file: 60\nFile da consegnare per le "
+                       "paghe: CARTO.FIL\n");
 }
 
 TEST(CartoWriter, ProcessingDateRelabelsTheMonth) {

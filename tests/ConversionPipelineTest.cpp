@@ -90,7 +90,8 @@ TEST(ConversionPipeline, GenericLayoutWholeFile) {
                                     });
     auto run = f.convert("PROVAGENERICO", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...Generico.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le "
+                       "paghe: Generico.txt\n");
 
     const std::string blankDay(5, ' '), filler(120, ' ');
     auto days = [&](std::map<int, std::string> values) {
@@ -127,7 +128,8 @@ TEST(ConversionPipeline, AProgramWithoutWriterImportsAndSaysSo) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Nessun file prodotto"), std::string::npos) << run.err;
     // Regression: the caption showed the record count where a file name belongs.
-    EXPECT_EQ(run.out, "N.Record elaborati: 0\nFile da consegnare per le paghe: \n");
+    EXPECT_EQ(run.out,
+              "N.Record elaborati: 0\nRecord nel file: \nFile da consegnare per le paghe: \n");
     EXPECT_FALSE(f.hasOutput("Paghe.txt"));
     // The rows are imported all the same, for the SQL console.
     EXPECT_EQ(convertKeepingSession(f, "Paghe Sconosciuto", {input.string()})->rows(), 1);

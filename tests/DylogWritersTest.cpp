@@ -59,7 +59,9 @@ TEST(DylogWriter, WholeFile) {
                                              });
     auto run = f.convert("Paghe DYLOG", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...DYLOG.TXT\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le paghe: DYLOG.TXT\n");
     EXPECT_EQ(f.output("DYLOG.TXT"),
               // Bianchi first (by name): her company's own code CP9; 12345 keeps
               // its last four digits; 7 h are 420 minutes

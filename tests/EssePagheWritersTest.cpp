@@ -120,8 +120,8 @@ TEST(EssePagheWriter, DatiMeseWholeFile) {
         f.setCompany({"000123", "01", c.centesimi, "01234567890", "SPE", "TCK"});
         auto run = f.convert("Esse Paghe", input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out,
-                  "N.Record elaborati: 8\nFile da consegnare per le paghe: ...DatiMese.txt\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 8\nRecord nel file: 12\nFile da consegnare per le "
+                           "paghe: DatiMese.txt\n");
         EXPECT_EQ(f.output("DatiMese.txt"),
                   header("202403") +
                       // By name: Bianchi first. Her company has its own payroll code (77).

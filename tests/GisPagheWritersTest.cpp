@@ -80,7 +80,8 @@ TEST(GisPagheWriter, WholeFile) {
                                     });
     auto run = f.convert("Paghe GisPaghe", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...GISPAGHE.TXT\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le "
+                       "paghe: GISPAGHE.TXT\n");
     EXPECT_EQ(
         f.output("GISPAGHE.TXT"),
         // Bianchi first (by name): company B's own code; no variable 73

@@ -101,8 +101,8 @@ TEST(GpstarWriters, DailyWholeFile) {
     auto run = f.convert("Paghe GPSTAR Giornaliera", f.february());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // 31 lines for each employee: one line per employee and day.
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 62\nFile da consegnare per le paghe: ...GPSTAR_G.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 62\nRecord nel file: 62\nFile da consegnare per le "
+                       "paghe: GPSTAR_G.txt\n");
     // The items of Rossi's 7th beyond the fourth are named, once, apart from
     // rejected lines.
     // The check before the writer names the variable without a daily code.
@@ -146,8 +146,8 @@ TEST(GpstarWriters, TotalsWholeFile) {
     GpstarFixture f;
     auto run = f.convert("Paghe GPSTAR per Totali", f.february());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 12\nFile da consegnare per le paghe: ...GPSTAR_T.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 12\nRecord nel file: 12\nFile da consegnare per le "
+                       "paghe: GPSTAR_T.txt\n");
     EXPECT_EQ(
         f.output("GPSTAR_T.txt"),
         // Bianchi: 7 h 45 of item 1

@@ -138,7 +138,9 @@ TEST(InazWriters, DatrilevWholeFileWithAndWithoutProcessingDate) {
 
     auto run = f.convert("Paghe Inaz Euro EMENS-DATRILEV", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 7\nFile da consegnare per le paghe: ...DATRILEV\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 7\nRecord nel file: 7\nFile da consegnare per le paghe: DATRILEV\n");
     EXPECT_EQ(f.output("DATRILEV"), expected("202403"));
 
     // The processing date relabels the period; the days stay those imported.
@@ -166,7 +168,8 @@ TEST(InazWriters, DatrilegRecordFlagByProgramAndInstallation) {
         f.setCustomer(c.customer);
         auto run = f.convert(c.program, input);
         ASSERT_EQ(run.exitCode, 0) << c.program << " " << c.customer << "\n" << run.err;
-        EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...DATRILEG\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le "
+                           "paghe: DATRILEG\n");
         EXPECT_EQ(f.output("DATRILEG"), dayLine("202403", "00123", "00042", "ORD", "00850",
                                                 "20240301", "000007001", c.flag, 8))
             << c.program << " " << c.customer;
@@ -196,7 +199,8 @@ TEST(InazWriters, DatrilegAtMatricolaInstallations) {
     auto run = f.convert("Paghe Inaz Euro EMENS-DATRILEG", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The name carries the company (CodClientePagheTotali 5 in 3 digits).
-    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...DATRILEG005\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le "
+                       "paghe: DATRILEG005\n");
     EXPECT_FALSE(f.hasOutput("DATRILEG"));
     // Both employee codes are the Matricola.
     EXPECT_EQ(
@@ -326,7 +330,9 @@ TEST(InazWriters, DatrileuWholeFile) {
 
     auto run = f.convert("Paghe Inaz Euro EMENS-DATRILEU", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...DATRILEU\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le paghe: DATRILEU\n");
     EXPECT_EQ(f.output("DATRILEU"), expected("202403"));
 
     // A processing date in April relabels the period; the absences are still
@@ -442,7 +448,8 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
     for (const char* program : {"Paghe Inaz 2.1", "Paghe Inaz 3.1"}) {
         auto run = f.convert(program, input);
         ASSERT_EQ(run.exitCode, 0) << program << "\n" << run.err;
-        EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: DATRILEV\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le "
+                           "paghe: Datrilev\n");
         EXPECT_EQ(f.output("Datrilev"), datrilev) << program;
     }
 
@@ -453,7 +460,8 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
     for (const char* program : {"Paghe Inaz Euro", "Paghe Inaz Euro St.Belcor"}) {
         auto run = f.convert(program, input);
         ASSERT_EQ(run.exitCode, 0) << program << "\n" << run.err;
-        EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: DATRILEU\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le "
+                           "paghe: Datrileu\n");
         EXPECT_EQ(f.output("Datrileu"), datrileuByLine) << program;
     }
 
@@ -464,7 +472,9 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
         periodLine('X', "202403", "00123", "00042", "001", "000085000");
     auto run = f.convert("Paghe Inaz Euro EMENS", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: DATRILEU\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le paghe: Datrileu\n");
     EXPECT_EQ(f.output("Datrileu"), datrileuAfterImport);
 
     // The installation's catalogue can put DATRILEG and DATRILEU in the record
@@ -474,7 +484,9 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
                                                     "0\r\n");
     run = f.convert("Paghe Inaz Euro EMENS-DATRILEG", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: DATRILEG\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le paghe: Datrileg\n");
     EXPECT_EQ(
         f.output("Datrileg"),
         dayLine("202403", "00123", "00042", "ORD", "00850", "20240301", "000007001", 'X', 8) +
@@ -488,7 +500,9 @@ TEST(InazWriters, RecordStreamProgramsWriteTheLines) {
     f.setCustomer("1980");
     run = f.convert("Paghe Inaz Euro EMENS-DATRILEU", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: DATRILEU\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le paghe: Datrileu\n");
     EXPECT_EQ(f.output("Datrileu"), datrileuAfterImport);
 }
 

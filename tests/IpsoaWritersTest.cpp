@@ -116,9 +116,9 @@ TEST(IpsoaWriter, WholeFile) {
         "000777;;06;42;20240301;20240331;M001;112,00\r\n" +
         "000777;;06;42;20240301;20240331;B001;1\r\n";
     EXPECT_EQ(f.output(kFile), expected);
-    // daily and monthly lines are counted, the legend is not
-    EXPECT_EQ(run.out, "N.Record elaborati: 16\nFile da consegnare per le paghe: "
-                       "...IpsoaGiottoLibroUnico.TXT\n");
+    // daily and monthly lines are counted, the legend is not; the file holds all 24
+    EXPECT_EQ(run.out, "N.Record elaborati: 16\nRecord nel file: 24\nFile da consegnare per le "
+                       "paghe: IpsoaGiottoLibroUnico.TXT\n");
 }
 
 TEST(IpsoaWriter, OvertimeLegendByKindOfEmployee) {

@@ -56,9 +56,8 @@ builtInAndLayout(ConversionFixture& f, const std::string& program, const std::st
     installLayout(f, kOpenProgram, testLayout(layout));
     auto byLayout = f.convert(kOpenProgram, input);
     EXPECT_EQ(byLayout.exitCode, 0) << byLayout.err;
-    EXPECT_EQ(byLayout.out,
-              "N.Record elaborati: " + builtIn.out.substr(20, builtIn.out.find('\n') - 20) +
-                  "\nFile da consegnare per le paghe: ..." + file + "\n");
+    // The same counts and the same file as the built-in writer's.
+    EXPECT_EQ(byLayout.out, builtIn.out);
     return {expected, f.output(file)};
 }
 
@@ -349,8 +348,9 @@ TEST(LayoutFile, EveryOpenProgramWritesItsLayoutUnderTheFileOfTheTables) {
         }
         auto run = f.convert(program, input, out);
         ASSERT_EQ(run.exitCode, 0) << program << "\n" << run.err;
-        EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ..." +
-                               std::string(text::right(file, 25)) + "\n")
+        EXPECT_EQ(run.out, "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le "
+                           "paghe: " +
+                               file + "\n")
             << program;
         const std::string bytes = test::readFile(f.exportFolder() / "out" / file);
         if (expected.length)
@@ -624,7 +624,8 @@ source = "record_count"
 )");
     auto run = f.convert(kOpenProgram, f.results());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 4\nFile da consegnare per le paghe: ...presenze.csv\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 4\nRecord nel file: 6\nFile da consegnare per le "
+                       "paghe: presenze.csv\n");
     EXPECT_EQ(f.output("presenze.csv"),
               // header: the window's company and the month
               "TESTATA;000123;202404\n"
@@ -1040,7 +1041,9 @@ TEST(LayoutFile, TypedRecordsWithASequenceOverTheWholeFile) {
     installLayout(f, kOpenProgram, testLayout("typed-records.toml"));
     auto run = f.convert(kOpenProgram, f.results());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...MESE.TXT\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 6\nRecord nel file: 9\nFile da consegnare per le paghe: MESE.TXT\n");
     EXPECT_EQ(f.output("MESE.TXT"),
               record("00 000000 DATI MESE       202404 PAGHE STUDIO 5  QUILVARTE      ", 87) +
                   record("10 000001 100145  000003 BENEDETTI NICOLA", 76) +
@@ -1101,7 +1104,9 @@ TEST(LayoutFile, AMonthSheetWithACellPerDayAndPerCode) {
     installLayout(f, kOpenProgram, testLayout("month-sheet.toml"));
     auto run = f.convert(kOpenProgram, input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: ...MESE.CSV\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 3\nFile da consegnare per le paghe: MESE.CSV\n");
     EXPECT_EQ(f.output("MESE.CSV"),
               "APRILE 2024;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;"
               "27;28;29;30;cod 0001;cod 0780\r\n"
@@ -1215,7 +1220,9 @@ pad = "0"
                                   rossi(52, "20240405", "008:00"),
                                   row(2, "Bianchi Anna", 52, "20240404", "006:00")}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...T.TXT\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 3\nRecord nel file: 11\nFile da consegnare per le paghe: T.TXT\n");
     EXPECT_EQ(f.output("T.TXT"), "H1001\n"
                                  "H2APRILE   2024\n"
                                  "E0007\n"

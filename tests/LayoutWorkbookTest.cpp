@@ -117,8 +117,8 @@ TEST(LayoutWorkbook, ExcelGiornalieroWritesTheWorksheetItsLayoutDescribes) {
     installLayout(f, "Excel Giornaliero", kDailyLayout);
     auto run = f.convert("Excel Giornaliero", f.results());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 4\nFile da consegnare per le paghe: ...Giornaliero.xlsx\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 4\nRecord nel file: \nFile da consegnare per le paghe: "
+                       "Giornaliero.xlsx\n");
     EXPECT_EQ(run.err.find(kExcelMessage), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("non è usato"), std::string::npos) << run.err;
     EXPECT_EQ(readBack(f.exportFolder() / "Giornaliero.xlsx"),
@@ -141,8 +141,8 @@ TEST(LayoutWorkbook, ExcelGiornalieroWritesTheWorksheetItsLayoutDescribes) {
     // "Visualizza file" shows text files; a workbook is not read as one.
     run = f.convert("Excel Giornaliero", f.results(), {"--show-output"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 4\nFile da consegnare per le paghe: ...Giornaliero.xlsx\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 4\nRecord nel file: \nFile da consegnare per le paghe: "
+                       "Giornaliero.xlsx\n");
 }
 
 TEST(LayoutWorkbook, TicketOrvendalTotalsWithCaptionsFromTheFieldNames) {

@@ -161,7 +161,9 @@ TEST(OsraWriters, MonthlyRecordsOfPagheOsraWholeFile) {
 
     auto run = f.convert("Paghe OSRA", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: RILE01.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le paghe: RILE01.txt\n");
     EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(rossi) + monthlyLine(bianchi));
 }
 
@@ -263,7 +265,10 @@ TEST(OsraWriters, OrvendalSumsTheDaysThenPlacesTheTotalsOfTheSecondRun) {
 
     auto run = f.convert("Paghe OSRA Orvendal", daily);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("File da consegnare per le paghe: RILE02.txt"), std::string::npos)
+    // Both runs' files are handed over, each with its record.
+    EXPECT_NE(run.out.find("Record nel file: 1 in RILE01.txt, 1 in RILE02.txt\n"
+                           "File da consegnare per le paghe: RILE01.txt, RILE02.txt\n"),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(f.output("RILE01.txt"), monthlyLine(days));
     EXPECT_EQ(f.output("RILE02.txt"), monthlyLine(totals));
@@ -294,7 +299,9 @@ TEST(OsraWriters, MensileWorkTableSumsEachEmployeesMonthIntoRstorc) {
 
     auto run = f.convert("Paghe OSRA Mensile", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...Rstorc.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le paghe: Rstorc.txt\n");
     EXPECT_EQ(f.output("Rstorc.txt"), monthlyLine(rossi));
 
     // The installation's catalogue can put it in the record stream: "RILE01.txt",
@@ -446,7 +453,9 @@ TEST(OsraWriters, ExpenseRecordsOfTheMonth) {
     ExpenseFixture f;
     auto run = f.convert("Paghe OSRA Nota Spese", f.input, {"--expenses-date", "30/04/2024"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 2\nFile da consegnare per le paghe: ...RILE02.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 2\nRecord nel file: 2\nFile da consegnare per le paghe: RILE02.txt\n");
     // By name: Bianchi has no expense in April (only in March), Rossi's company
     // has its totals code 9, Verdi has none and takes the window's 000123.
     EXPECT_EQ(f.output("RILE02.txt"), expenseLine("009", "0000000042", "001", "000012345") +
@@ -528,8 +537,8 @@ TEST(OsraWriters, AttendanceBookWholeFile) {
     addPerson(f, {2, "314", " pt ", "IMPIEGATO", 0, "B"});
     auto run = f.convert("Paghe OSRA Libro", f.input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "N.Record elaborati: 6\nFile da consegnare per le paghe: ...OsraLibro.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nRecord nel file: 15\nFile da consegnare per le "
+                       "paghe: OsraLibro.txt\n");
     EXPECT_EQ(f.output("OsraLibro.txt"), kBook);
 
     // The record-stream style writes the same book into "OSRALIBRO.CSV".
@@ -537,7 +546,8 @@ TEST(OsraWriters, AttendanceBookWholeFile) {
                                                     "0\r\n");
     run = f.convert("Paghe OSRA Libro", f.input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: OSRALIBRO.CSV\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nRecord nel file: 15\nFile da consegnare per le "
+                       "paghe: OSRALIBRO.CSV\n");
     EXPECT_EQ(f.output("OSRALIBRO.CSV"), kBook);
 }
 

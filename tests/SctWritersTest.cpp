@@ -147,7 +147,8 @@ TEST(SctWriters, Libpre1WholeFile) {
     SctFixture f;
     auto run = f.convert("Paghe SCT - STP-WIN LUL", f.february());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 28\nFile da consegnare per le paghe: ...LIBPRE1.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 28\nRecord nel file: 28\nFile da consegnare per le "
+                       "paghe: LIBPRE1.txt\n");
     EXPECT_EQ(f.output("LIBPRE1.txt"), dayLines(kCompany, SctFixture::februaryItems(), 6));
 }
 
@@ -157,14 +158,16 @@ TEST(SctWriters, Libpre1RecordStreamPrograms) {
     // "Paghe SCT - STP-WIN" has five item places
     auto run = f.convert("Paghe SCT - STP-WIN", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 28\nFile da consegnare per le paghe: LIBPRE1.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 28\nRecord nel file: 28\nFile da consegnare per le "
+                       "paghe: LIBPRE1.txt\n");
     EXPECT_EQ(f.output("LIBPRE1.txt"), dayLines(kCompany, SctFixture::februaryItems(), 5));
 
     // "Paghe SCT-STP-WIN-6 giust" six; its input reaches the import at 539 and 1712
     f.setCustomer("539");
     run = f.convert("Paghe SCT-STP-WIN-6 giust", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 28\nFile da consegnare per le paghe: LIBPRE1.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 28\nRecord nel file: 28\nFile da consegnare per le "
+                       "paghe: LIBPRE1.txt\n");
     EXPECT_EQ(f.output("LIBPRE1.txt"), dayLines(kCompany, SctFixture::februaryItems(), 6));
 }
 
@@ -217,18 +220,19 @@ TEST(SctWriters, MovementFiles) {
     const std::string expected = head(kCompany, 3) + "OP  0800\r\n" + head(kCompany, 3) +
                                  "ST  0125\r\n" + head(kCompany, 4) + "BP  0300\r\n";
     struct Case {
-        std::string program, file, caption;
+        std::string program, file;
     } cases[] = {
-        {"Paghe SCT - STP25", "PPRE001.TXT", "...PPRE001.TXT"},
-        {"Paghe SCT - STP-WIN File Trasferte", "PPRE002", "...PPRE002"},
-        {"Paghe SCT - STP-WIN Storico1", "STORICO1.txt", "STORICO1.txt"},
-        {"CRONOS11 Storico1", "STORICO1.txt", "STORICO1.txt"},
+        {"Paghe SCT - STP25", "PPRE001.TXT"},
+        {"Paghe SCT - STP-WIN File Trasferte", "PPRE002"},
+        {"Paghe SCT - STP-WIN Storico1", "STORICO1.txt"},
+        {"CRONOS11 Storico1", "STORICO1.txt"},
     };
     for (const auto& c : cases) {
         auto run = f.convert(c.program, input);
         ASSERT_EQ(run.exitCode, 0) << c.program << "\n" << run.err;
-        EXPECT_EQ(run.out,
-                  "N.Record elaborati: 3\nFile da consegnare per le paghe: " + c.caption + "\n")
+        EXPECT_EQ(run.out, "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le "
+                           "paghe: " +
+                               c.file + "\n")
             << c.program;
         EXPECT_EQ(f.output(c.file), expected) << c.program;
     }
@@ -239,7 +243,9 @@ TEST(SctWriters, MovementFiles) {
                                                     "0\r\n");
     auto run = f.convert("Paghe SCT - STP25", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: PPRE001\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le paghe: PPRE001\n");
     EXPECT_EQ(f.output("PPRE001"), expected);
 }
 

@@ -88,7 +88,9 @@ TEST(SeacWriters, PayslipItemsWholeFile) {
     PayslipFixture f;
     auto run = f.convert("Paghe Seac-Elab.Cedolino F317", f.january());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 7\nFile da consegnare per le paghe: ...F31725.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 7\nRecord nel file: 7\nFile da consegnare per le paghe: F31725.txt\n");
     const std::string company = "00001234567"; // the window's code wins over Bianchi's 77
     EXPECT_EQ(f.output("F31725.txt"),
               // Bianchi first (the list is by name): 150 h 30 min as hours and minutes
@@ -222,7 +224,8 @@ TEST(SeacWriters, AttendanceBookWholeFile) {
     }
     auto run = f.convert("Paghe Seac-Libro Unico F3525", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 33\nFile da consegnare per le paghe: ...F3525.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 33\nRecord nel file: 33\nFile da consegnare per le "
+                       "paghe: F3525.txt\n");
     EXPECT_EQ(f.output("F3525.txt"), expected);
 }
 

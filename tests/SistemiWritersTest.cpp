@@ -96,14 +96,16 @@ TEST(SistemiWriters, JlinkWholeFile) {
 
     auto run = f.convert("Paghe Sistemi Spa (TO)", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 11\nFile da consegnare per le paghe: ...Jlink.jlr\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 11\nRecord nel file: 11\nFile da consegnare per le "
+                       "paghe: Jlink.jlr\n");
     EXPECT_EQ(f.output("Jlink.jlr"), expected);
 
     // The record-stream programs write the same file after the import, into the
     // file the dispatch opened.
     run = f.convert("Paghe Sistemi Spa (TO) Vecchio", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 11\nFile da consegnare per le paghe: JLINK.JLR\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 11\nRecord nel file: 11\nFile da consegnare per le "
+                       "paghe: Jlink.jlr\n");
     EXPECT_EQ(f.output("Jlink.jlr"), expected);
 
     test::writeFile(f.home() / "CatalogoPaghe.txt", "Paghe Sistemi Spa (TO) Gandor\xC2\xB0"
@@ -111,7 +113,8 @@ TEST(SistemiWriters, JlinkWholeFile) {
     f.setCustomer("28451");
     run = f.convert("Paghe Sistemi Spa (TO) Gandor", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 11\nFile da consegnare per le paghe: JLINK.JLR\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 11\nRecord nel file: 11\nFile da consegnare per le "
+                       "paghe: Jlink.jlr\n");
     EXPECT_EQ(f.output("Jlink.jlr"), expected);
 }
 

@@ -108,7 +108,8 @@ TEST(SplWriter, WholeFile) {
     SplFixture f;
     auto run = f.convert("Paghe SPL", f.march());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...SplPaghe.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le "
+                       "paghe: SplPaghe.txt\n");
     EXPECT_EQ(f.output("SplPaghe.txt"), marchRecords("032024", "S64 "));
 }
 
@@ -163,7 +164,8 @@ TEST(SplWriter, RecordStreamStyleWritesTheSameRecordsToItsOwnFile) {
                                                     "0\r\n");
     auto run = f.convert("Paghe SPL", f.march());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: SPLPAGHE.TXT\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le "
+                       "paghe: SPLPAGHE.TXT\n");
     EXPECT_EQ(f.output("SPLPAGHE.TXT"), marchRecords("032024", "S64 "));
     EXPECT_FALSE(f.hasOutput("SplPaghe.txt"));
 }

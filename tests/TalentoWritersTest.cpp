@@ -168,7 +168,9 @@ TEST(TalentoWriters, DailyBookRsg) {
         }
     }
     EXPECT_EQ(f.output("RSG.txt"), expected);
-    EXPECT_EQ(run.out, "N.Record elaborati: 58\nFile da consegnare per le paghe: ...RSG.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 58\nRecord nel file: 58\nFile da consegnare per le paghe: RSG.txt\n");
     // The two items of the 6th that did not fit are named, apart from rejected lines.
     EXPECT_EQ(run.err, "Avviso di conversione: Verifica: Mensa (95): 1 riga, 1 dipendente, non "
                        "trasferite\n"
@@ -210,7 +212,9 @@ TEST(TalentoWriters, DailyTotalsTps) {
             // the 6th: sickness has no first code; -00:15 gives its magnitude
             tps(rossiHead, {"ORD 000600", "STR 000200", "FER 000100", "PER 000025", "PR  000800"}));
     // the 7th holds only sickness: no line
-    EXPECT_EQ(run.out, "N.Record elaborati: 5\nFile da consegnare per le paghe: ...TPS.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 5\nRecord nel file: 5\nFile da consegnare per le paghe: TPS.txt\n");
 }
 
 TEST(TalentoWriters, CodeTableRcu) {
@@ -235,7 +239,9 @@ TEST(TalentoWriters, CodeTableRcu) {
     };
     // The companies of the employees, in their order: Bianchi's, then Rossi's.
     EXPECT_EQ(f.output("RCU.txt"), block("TOT9 ") + block("T01  "));
-    EXPECT_EQ(run.out, "N.Record elaborati: 12\nFile da consegnare per le paghe: ...RCU.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 12\nRecord nel file: 12\nFile da consegnare per le paghe: RCU.txt\n");
 }
 
 TEST(TalentoWriters, RecordStreamDailyTotals) {
@@ -262,7 +268,9 @@ TEST(TalentoWriters, RecordStreamDailyTotals) {
                                          line(bianchiWindow, {"ORD 000700"}) +
                                          // the last line, written after the import
                                          line(rossiHead, {"FER 000800"}));
-    EXPECT_EQ(run.out, "N.Record elaborati: 4\nFile da consegnare per le paghe: PAGHE.TXT\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 4\nRecord nel file: 4\nFile da consegnare per le paghe: PAGHE.TXT\n");
 }
 
 // The line of a variable the list does not hold is named and left out; the rest converts.

@@ -76,7 +76,8 @@ TEST(TeamSystemOre, DailyAndMonthlyRecords) {
                           row(2, 2, "42", "Bianchi Anna", 52, "20240430", "-01:30")});
         auto run = f.convert(program, input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out, "N.Record elaborati: 5\nFile da consegnare per le paghe: ...Ore.txt\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 5\nRecord nel file: 5\nFile da consegnare per le "
+                           "paghe: Ore.txt\n");
 
         const std::string head = "0012" // company "12" zero-padded
                                  "00";  // empty branch
@@ -189,7 +190,9 @@ TEST(TeamSystemRilPre, Version3WholeFile) {
     auto run =
         f.convert("Paghe Team System RilPre3", rilPreInput(f), {"--processing-date", "05/05/2024"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...RILPRE.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le paghe: RILPRE.txt\n");
 
     const std::string expected = std::string("0012") +
                                  "00" +        // no employee company: CodCliPaghe, then branch
@@ -225,7 +228,9 @@ TEST(TeamSystemRilPre, Version6WholeFile) {
     auto run =
         f.convert("Paghe Team System RilPre6", rilPreInput(f), {"--processing-date", "05/05/2024"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...RILPRE.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le paghe: RILPRE.txt\n");
 
     const std::string expected = std::string("001200") + "123456789" + //
                                  pad("Rossi", 34) + pad("Mario", 34) + // surname and name
@@ -396,7 +401,8 @@ TEST(TeamSystemLibro, WholeRecord) {
                                  rossi(115, "20240402", "000:01")});
     auto run = f.convert("Paghe Team System Geril Libro", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...OrePagg.txt\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 1\nRecord nel file: 1\nFile da consegnare per le "
+                       "paghe: OrePagg.txt\n");
 
     const std::string emptyEntry = "    0000";
     const std::string expected = std::string("S") + "00" + "0012" + // branch before company
@@ -508,22 +514,25 @@ std::vector<std::string> expectedMovements() {
 
 TEST(TeamSystemRecordStream, FixedLengthRecordsOfTheirProgram) {
     struct Case {
-        std::string program, file, caption;
+        std::string program, file;
         std::size_t length;
     };
     const Case cases[] = {
-        {"Paghe Team System Automa", "Paghe.txt", "PAGHE.TXT", 958},
-        {"Paghe Team System CEDOL", "Paghe.txt", "PAGHE.TXT", 958},
-        {"Paghe Team System RilPre3", "RILPRE.txt", "RILPRE.TXT", 1707},
-        {"Paghe Team System RilPre6", "RILPRE.txt", "RILPRE.TXT", 1707},
+        {"Paghe Team System Automa", "Paghe.txt", 958},
+        {"Paghe Team System CEDOL", "Paghe.txt", 958},
+        {"Paghe Team System RilPre3", "RILPRE.txt", 1707},
+        {"Paghe Team System RilPre6", "RILPRE.txt", 1707},
     };
     for (const Case& c : cases) {
         ConversionFixture f;
         catalogueFlag(f, c.program, '0'); // the record-stream style
         auto run = f.convert(c.program, movementInput(f));
         ASSERT_EQ(run.exitCode, 0) << c.program << "\n" << run.err;
-        EXPECT_EQ(run.out,
-                  "N.Record elaborati: 3\nFile da consegnare per le paghe: " + c.caption + "\n")
+        // Three fixed-length records, without line ends: the file is named as it is
+        // on disk, not as the window's caption spells it.
+        EXPECT_EQ(run.out, "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le "
+                           "paghe: " +
+                               c.file + "\n")
             << c.program;
         std::string expected;
         for (const auto& m : expectedMovements()) {
@@ -538,7 +547,9 @@ TEST(TeamSystemRecordStream, MovementLines) {
     ConversionFixture f;
     auto run = f.convert("Paghe Team System", movementInput(f));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 3\nFile da consegnare per le paghe: ...Paghe.txt\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 3\nRecord nel file: 3\nFile da consegnare per le paghe: Paghe.txt\n");
     std::string expected;
     for (const auto& m : expectedMovements())
         expected += m + "\r\n";
@@ -554,8 +565,8 @@ TEST(TeamSystemRecordStream, PresenStartsWithTheCompanyHeader) {
             extra = {"--processing-date", date};
         auto run = f.convert("Paghe Team System Presen", movementInput(f), extra);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out,
-                  "N.Record elaborati: 4\nFile da consegnare per le paghe: ...Paghe.txt\n");
+        EXPECT_EQ(run.out, "N.Record elaborati: 4\nRecord nel file: 4\nFile da consegnare per le "
+                           "paghe: Paghe.txt\n");
         std::string expected = pad("T"
                                    "0012"
                                    "00" +

@@ -140,7 +140,9 @@ TEST(ZucchettiTrripa, WholeFileWithoutHundredths) {
     Month m;
     auto run = m.convert("Paghe ZUCCHETTI");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 1\nFile da consegnare per le paghe: ...TRRIPA.D\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 1\nRecord nel file: 18\nFile da consegnare per le paghe: TRRIPA.D\n");
     const std::string out = m.f.output("TRRIPA.D");
     EXPECT_EQ(out, trripa(false));
     EXPECT_EQ(out.size() % 100, 0u);
@@ -221,7 +223,8 @@ TEST(ZucchettiTrripa, ThreeInstallationsWriteTrripa01) {
     m.f.setCustomer("8307");
     auto run = m.convert("Paghe ZUCCHETTI");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("...TRRIPA01.D"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("File da consegnare per le paghe: TRRIPA01.D\n"), std::string::npos)
+        << run.out;
     EXPECT_EQ(m.f.output("TRRIPA01.D"), trripa(false));
     EXPECT_FALSE(m.f.hasOutput("TRRIPA.D"));
 }
@@ -340,7 +343,8 @@ TEST(ZucchettiXml, WholeFile) {
         "</Fornitura>\r\n";
     EXPECT_EQ(m.f.output("TRRIPW.XML"), expected);
     EXPECT_EQ(run.out, "N.Record elaborati: " + std::to_string(lines(expected)) +
-                           "\nFile da consegnare per le paghe: ...TRRIPW.XML\n");
+                           "\nRecord nel file: " + std::to_string(lines(expected)) +
+                           "\nFile da consegnare per le paghe: TRRIPW.XML\n");
     expectParses(m.f.exportFolder() / "TRRIPW.XML");
 }
 
@@ -416,7 +420,9 @@ TEST(ZucchettiRecordStream, MovrilOneRecordPerMappedResult) {
     Month m;
     auto run = m.convert("Paghe Zucchetti");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: MOVRIL\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le paghe: Movril\n");
     // Results without a first payroll code (16, 54, 120) give no record.
     EXPECT_EQ(m.f.output("Movril"), movril("0000345", " 0001", "20240401", "000400") +
                                         movril("0000345", "   31", "20240402", "000120") +
@@ -432,7 +438,9 @@ TEST(ZucchettiRecordStream, MovrilDNamedInTheCaption) {
     m.f.setCustomer("21496");
     auto run = m.convert("Paghe Zucchetti");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 6\nFile da consegnare per le paghe: ...Movril.d\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 6\nRecord nel file: 6\nFile da consegnare per le paghe: Movril.d\n");
     EXPECT_EQ(m.f.output("Movril.d").size(), 6u * 53);
 }
 
@@ -453,7 +461,8 @@ TEST(ZucchettiRecordStream, TrripaRecordsByTaxCode) {
     Month m;
     auto run = m.convert("Paghe Zucchetti-CF");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 18\nFile da consegnare per le paghe: ...TRRIPA01.D\n");
+    EXPECT_EQ(run.out, "N.Record elaborati: 18\nRecord nel file: 18\nFile da consegnare per le "
+                       "paghe: TRRIPA01.D\n");
     auto head = [](const std::string& cf) {
         return "00" + text::padRight(cf, 16) + blanks(5) + blanks(11) + "N" + blanks(65);
     };
@@ -466,7 +475,9 @@ TEST(ZucchettiRecordStream, TrripaRecordsNuovo) {
     Month m;
     auto run = m.convert("Paghe Zucchetti Nuovo");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "N.Record elaborati: 18\nFile da consegnare per le paghe: TRRIPA\n");
+    EXPECT_EQ(
+        run.out,
+        "N.Record elaborati: 18\nRecord nel file: 18\nFile da consegnare per le paghe: TRRIPA\n");
     EXPECT_EQ(m.f.output("TRRIPA"), trripa(false));
 }
 

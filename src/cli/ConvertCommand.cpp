@@ -205,8 +205,21 @@ public:
             err << shell::kApplicationTitle << ": nessun file convertito\n";
             return kExitFailure;
         }
+        // The files this conversion put in place, by the names they have on disk: the
+        // window's caption may spell them otherwise, or name one for two.
+        std::vector<engine::CommittedFile> committed;
+        for (const auto& run : outcome.runs)
+            for (const auto& file : run.files) {
+                auto same = std::find_if(committed.begin(), committed.end(),
+                                         [&](const auto& f) { return f.name == file.name; });
+                if (same == committed.end())
+                    committed.push_back(file);
+                else
+                    *same = file;
+            }
         out << "N.Record elaborati: " << ui.label(engine::Label::nrecord) << "\n"
-            << "File da consegnare per le paghe: " << ui.label(engine::Label::labelMsg) << "\n";
+            << "Record nel file: " << engine::recordsInFilesText(committed) << "\n"
+            << "File da consegnare per le paghe: " << engine::fileNamesText(committed) << "\n";
         return kExitOk;
     }
 

@@ -283,6 +283,13 @@ QWidget* MainWindow::buildConversionTab() {
     auto* nrecord = named(new QLabel, "nrecord");
     status->addWidget(label1, 0, 0);
     status->addWidget(nrecord, 0, 1);
+    // The count above follows each writer's own rule (a file written at once counts
+    // one); the records the file holds are told apart.
+    auto* recordsCaption =
+        named(new QLabel(QStringLiteral("Record nel file:")), "LabelRecordNelFile");
+    auto* recordsInFile = named(new QLabel, "recordsInFile");
+    status->addWidget(recordsCaption, 2, 0);
+    status->addWidget(recordsInFile, 2, 1);
     auto* fixedCaption =
         named(new QLabel(QStringLiteral("File da consegnare per le paghe:")), "LabelMsgfisso");
     auto* message = named(new QLabel(QStringLiteral("Paghe.txt")), "labelMsg");
@@ -300,6 +307,7 @@ QWidget* MainWindow::buildConversionTab() {
     }
 
     port_.bindLabel(engine::Label::nrecord, nrecord);
+    port_.bindLabel(engine::Label::recordsInFile, recordsInFile);
     port_.bindLabel(engine::Label::LAbelscorrimento, progress);
     port_.bindLabel(engine::Label::LabelMsgfisso, fixedCaption);
     port_.bindLabel(engine::Label::labelMsg, message);
@@ -607,7 +615,7 @@ void MainWindow::verifica() {
         bool visible;
     };
     std::vector<Shown> status;
-    for (const char* name : {"labelMsg", "nrecord", "LabelMsgfisso"})
+    for (const char* name : {"labelMsg", "nrecord", "recordsInFile", "LabelMsgfisso"})
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name)))
             status.push_back({label, label->text(), label->isVisibleTo(this)});
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -705,6 +713,7 @@ void MainWindow::clearStatus(const QString& note) {
     port_.setLabelVisible(engine::Label::LAbelscorrimento, false);
     port_.setLabelVisible(engine::Label::LabelMsgfisso, false);
     port_.setLabel(engine::Label::nrecord, "");
+    port_.setLabel(engine::Label::recordsInFile, "");
     port_.setLabel(engine::Label::labelMsg, note.toStdString());
     port_.setLabelVisible(engine::Label::labelMsg, !note.isEmpty());
 }

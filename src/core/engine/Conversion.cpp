@@ -75,7 +75,8 @@ void ConversionContext::commitOutputs() {
             throw std::runtime_error(std::string(e.what()) +
                                      "; i file già sostituiti non si sono potuti ripristinare");
         }
-        committedOutputs_.push_back(outputs_[i]->target().filename().string());
+        committedOutputs_.push_back(
+            {outputs_[i]->target().filename().string(), outputs_[i]->recordsInFile()});
     }
     outputs_.clear();
     output = secondOutput = nullptr;

@@ -87,8 +87,8 @@ struct ConversionContext {
     void discardOutputs();
     /// The database, its companion and lock, the settings files and filesRead.
     std::vector<std::filesystem::path> filesTheInstallationReads() const;
-    /// The names of the files that the last commitOutputs() put in place.
-    const std::vector<std::string>& committedOutputs() const { return committedOutputs_; }
+    /// The files that the last commitOutputs() put in place, in the order created.
+    const std::vector<CommittedFile>& committedOutputs() const { return committedOutputs_; }
 
     /// The work table's rows are about to be replaced: what was loaded of them goes.
     void newWorkTableRows();
@@ -129,7 +129,7 @@ private:
     void resetWriterProgress();
     Stage progressStage_ = Stage::Writer;
 
-    std::vector<std::string> committedOutputs_;
+    std::vector<CommittedFile> committedOutputs_;
     std::int64_t warnings_[2] = {0, 0}; // given this run, rejected lines and conversion
     std::optional<CodeLookup> lookup_;
     std::optional<Readers> readers_;

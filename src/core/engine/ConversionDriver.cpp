@@ -2,6 +2,7 @@
 
 #include "engine/Conversion.h"
 #include "engine/InputValidation.h"
+#include "engine/WriterRegistry.h"
 #include "shell/InstallationLock.h"
 #include "shell/WorkSchema.h"
 #include "text/TextFile.h"
@@ -40,9 +41,10 @@ bool workTableStyle(const shell::Session& s, const std::string& program,
             flag = e.flag == '1';
     if (!layouts.empty())
         flag = true;
-    if (program == "Paghe ZADIG" &&
-        (s.customerNumber == 6653 || s.customerNumber == 1095 || s.customerNumber == 666))
-        flag = false;
+    if (const ProgramDescription* described = describedProgram(program))
+        if (const CustomerVariant* v = described->variantFor(s.customerNumber);
+            v && v->recordStream)
+            flag = false;
     return flag;
 }
 
@@ -50,6 +52,7 @@ void resetLabels(UserInterface& ui) {
     ui.setLabelVisible(Label::labelMsg, false);
     ui.setLabelVisible(Label::LabelMsgfisso, false);
     ui.setLabel(Label::nrecord, "");
+    ui.setLabel(Label::recordsInFile, "");
 }
 
 bool usableChoice(const std::optional<std::string>& file) {

@@ -4,9 +4,9 @@
 #include "engine/Conversion.h"
 #include "engine/FinalProcedure.h"
 #include "engine/InputPreparation.h"
+#include "engine/OfficeLayouts.h"
 #include "engine/PreflightCheck.h"
 #include "engine/WriterRegistry.h"
-#include "layouts/LayoutWriter.h"
 #include "shell/WorkTable.h"
 #include "text/TextFile.h"
 
@@ -27,14 +27,11 @@ void openStreamOutput(ConversionContext& ctx, const std::string& defaultName) {
 }
 
 void tellNoWriter(ConversionContext& ctx) {
-    const std::string hint =
-        layouts::openProgram(ctx.program)
-            ? " " + layouts::whereToDescribeTheLayout(ctx.session.home, ctx.program)
-            : std::string();
+    const std::string hint = officeLayoutHint(ctx.session.home, ctx.program);
     ctx.ui.showMessage("Nessun file prodotto: per \"" + ctx.program +
                            "\" non esiste un tracciato " +
                            (ctx.workTableStyle ? "dalla tabella di lavoro" : "record per record") +
-                           ". I risultati sono stati importati." + hint,
+                           ". I risultati sono stati importati." + (hint.empty() ? "" : " " + hint),
                        "Informazione", MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -65,6 +62,26 @@ void preflight(ConversionContext& ctx, const ImportSummary& import) {
 
 } // namespace
 
+std::string recordsInFilesText(const std::vector<CommittedFile>& files) {
+    std::vector<const CommittedFile*> counted;
+    for (const auto& f : files)
+        if (f.records)
+            counted.push_back(&f);
+    if (counted.size() == 1)
+        return std::to_string(*counted.front()->records);
+    std::string text;
+    for (const CommittedFile* f : counted)
+        text += (text.empty() ? "" : ", ") + std::to_string(*f->records) + " in " + f->name;
+    return text;
+}
+
+std::string fileNamesText(const std::vector<CommittedFile>& files) {
+    std::string text;
+    for (const auto& f : files)
+        text += (text.empty() ? "" : ", ") + f.name;
+    return text;
+}
+
 DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& chosenFile) {
     WorkFileCleanup cleanup{ctx};
     const std::filesystem::path shownFile = chosenFile; // before a preparation replaces it
@@ -87,7 +104,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     const bool streamWriter = !ctx.workTableStyle && entry && entry->hasRecordStreamWriter();
     const bool tableWriter = ctx.workTableStyle && entry && entry->workTableWriter;
     // An office's layout file for a program without a writer, checked before the import.
-    const auto layout = layouts::layoutForConversion(ctx, entry, defaultName);
+    const auto layout = officeLayoutFor(ctx, entry, defaultName);
     if (streamWriter)
         openStreamOutput(ctx, defaultName);
 
@@ -103,8 +120,8 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
         entry->preStep(ctx);
 
     // A layout file that describes the workbook writes it.
-    const bool workbook = layout && layout->layout.file.format == layouts::FileFormat::Xlsx;
-    if ((ctx.customer() == 89 || (entry && entry->spreadsheet)) && !workbook)
+    const bool workbook = layout && layout->workbook();
+    if ((ctx.customer() == 89 || (entry && entry->about.spreadsheet)) && !workbook)
         ctx.ui.showMessage("Le cartelle Excel di questa conversione non vengono prodotte da "
                            "questa versione di Quilvarte.",
                            "Informazione", MessageIcon::Information, MessageButtons::Ok);
@@ -129,7 +146,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
         // and the page cache instead of taking and checking them statement by statement.
         db::Transaction tx(ctx.db());
         if (layout)
-            layouts::writeLayout(ctx, *layout);
+            layout->write(ctx);
         else if (tableWriter)
             entry->workTableWriter(ctx);
         else if (streamWriter && entry->closingStep)
@@ -138,7 +155,11 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
     }
     ctx.tellUnlistedWarnings(WarningKind::Conversion);
     ctx.commitOutputs();
-    result.wroteFile = tableWriter || streamWriter || layout;
+    result.files = ctx.committedOutputs();
+    if (workbook)
+        for (auto& f : result.files)
+            f.records.reset();
+    result.wroteFile = tableWriter || streamWriter || layout != nullptr;
     if (!result.wroteFile)
         tellNoWriter(ctx);
 
@@ -148,6 +169,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     result.records = ctx.recordCounter != 0 ? ctx.recordCounter : ctx.stream.count;
     ctx.ui.setLabel(Label::nrecord, std::to_string(result.records));
+    ctx.ui.setLabel(Label::recordsInFile, recordsInFilesText(result.files));
     ctx.ui.processEvents();
 
     ProceduraFinale(ctx, defaultName);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/InputImport.h"
 
@@ -16,7 +18,17 @@ struct DispatchResult {
     ImportSummary import;
     std::int64_t records = 0; // the count shown in nrecord
     bool wroteFile = false;   // false when the program has no writer in the style in force
+    /// The files put in place, with the records written in each: what the count of
+    /// nrecord, which follows each writer's own rule, is not.
+    std::vector<CommittedFile> files;
 };
+
+/// The records written in the files, as the window shows them: the count for one
+/// file, the count and name of each for several; empty when none has a count.
+std::string recordsInFilesText(const std::vector<CommittedFile>& files);
+
+/// The names of the files, as the command line names them: separated by ", ".
+std::string fileNamesText(const std::vector<CommittedFile>& files);
 
 /// The operator chose not to go on after the pre-flight findings.
 class ConversionDeclined : public std::runtime_error {

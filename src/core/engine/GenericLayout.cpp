@@ -203,6 +203,10 @@ void ScriviGenerico(ConversionContext& ctx) {
 }
 
 void registerGenericWriter(WriterRegistry& registry) {
+    // What the converter knows of each program of the family.
+    registry.describe({
+        {.name = "PROVAGENERICO", .catalogueFlag = '1', .table = TableFile{.name = "Generico.txt"}},
+    });
     registry.entry("PROVAGENERICO").workTableWriter = &ScriviGenerico;
 }
 

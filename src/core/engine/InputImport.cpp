@@ -1,6 +1,5 @@
 #include "engine/InputImport.h"
 
-#include "engine/OneOf.h"
 #include <algorithm>
 
 #include "engine/CodeLookup.h"
@@ -10,7 +9,6 @@
 #include "text/Numbers.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
-#include "writers/SingleProcedureWriters.h"
 
 #include <array>
 #include <condition_variable>
@@ -47,43 +45,8 @@ std::string_view withoutTrailingTab(std::string_view line) {
 } // namespace
 
 ImportRules importRulesFor(std::string_view p, std::int64_t customer) {
-    ImportRules r;
-    if (p == "Paghe SCT-STP-WIN-6 giust")
-        r.blankBufferWidth = 66;
-    else if (p == "Centro Paghe Presenze su paghe (trmovpro)")
-        r = {1618, true};
-    else if (isOneOf(p, {"Paghe CSS Ravenna", "Paghe CSS e_mens", "Paghe CSS_ARCPRES"}))
-        r = {656, true};
-    else if (p == "Paghe SCT")
-        r.blankBufferWidth = 1450;
-    else if (isOneOf(p, {"Paghe SCT - STP-WIN", "Paghe SCT - STP-WIN LUL"}))
-        r.blankBufferWidth = 58;
-    else if (p == "Paghe WinWay")
-        r.blankBufferWidth = 4;
-    else if ((p == "Paghe OSRA" && customer != 4005) || p == "Paghe OSRA Nuovo")
-        r.blankBufferWidth = 14;
-    else if (p == "Paghe PagPartout")
-        r = {325, true};
-
-    if (isOneOf(p,
-                {"Paghe Seac-Libro Unico F3525", "Paghe Seac-Elab.Cedolino F317",
-                 "Centro Paghe Presenze su paghe (trmovpro)", "Centro Paghe Libro Unico (orario)",
-                 "DATCO2000 Libro Unico (orario)", "Centro Paghe Libro Unico 2 (orario)",
-                 "Paghe Studio Centro", "Studio Centro Rap Voci Mensili (8.50.3)",
-                 "Studio Centro Rap LUL (8.50.4)", "Paghe Infoter (FI)", "Paghe Infoter Str. Gio.",
-                 "Paghe Infoter (Brescia Service)", "Paghe SIWEB", "Paghe PAYUP"}))
-        r.flush = RecordFlush::None;
-    else if (p == "Paghe MTSYS")
-        r.flush = RecordFlush::PrintLineAndEmpty;
-    else if (isOneOf(p, {"Paghe SCT - STP25", "Paghe Gepas 2000.1"}))
-        r.flush = RecordFlush::CountThenPrint;
-
-    r.setsDispatchOff =
-        isOneOf(p, {"DATCO2000 Libro Unico (orario)", "Paghe CENTRO PAGHE Calendario (Sequenziale)",
-                    "Paghe INFOCOM", "Paghe Timbasav", "Paghe CARTO", "Paghe Omnia Competenze",
-                    "Paghe Omnia Giornaliero", "Excel Giornaliero", "Paghe PAYUP",
-                    "Paghe ANTEX Libro", "Paghe WinPaghe"});
-    return r;
+    const ProgramDescription* program = describedProgram(p);
+    return program ? program->importRules(customer) : ImportRules{};
 }
 
 InputImport::InputImport(ConversionContext& context, std::filesystem::path shownName)
@@ -170,28 +133,6 @@ bool InputImport::storeRow(const ParsedLine& r) {
     employees_.add(r.NumeroBadge, r.CodiceFiscale, r.IDDipendente, r.CodiceMeccano, r.Nominativo,
                    r.Matricola, r.CodiceMeccano2, r.DesAzienda, r.livello);
     return true;
-}
-
-void InputImport::orpesEmployeeBreak(std::string_view line) {
-    OrpesAccumulators& acc = ctx_.stream.orpes;
-    std::string key(text::left(line, 50));
-    if (key == acc.employeeKey)
-        return;
-    if (!acc.employeeKey.empty() && !text::trim(acc.text[0]).empty())
-        writers::A_OrpesINPUT_1(ctx_);
-    acc = OrpesAccumulators{};
-    acc.employeeKey = key;
-}
-
-void InputImport::drevinEmployeeBreak(const ParsedLine& row) {
-    RecordStreamState& s = ctx_.stream;
-    if (s.lineCounter == 1)
-        s.lastEmployeeKey = row.Matricola;
-    if (row.Matricola == s.lastEmployeeKey)
-        return;
-    printDrevinRecord(ctx_);
-    s.buffer.clear();
-    s.lastEmployeeKey = row.Matricola;
 }
 
 void InputImport::runRecordStep(const ParsedLine& row) {
@@ -293,8 +234,8 @@ void InputImport::takeLine(std::string_view line, LineVerdict& verdict) {
     ++ctx_.stream.lineCounter;
     if (!verdict.blank) {
         ++filledLines_;
-        if (ctx_.program == "Paghe Orpes")
-            orpesEmployeeBreak(line);
+        if (writer_ && writer_->lineBreak)
+            writer_->lineBreak(ctx_, line);
         if (verdict.resultsLine)
             ++resultsLines_;
         if (!verdict.rejection.empty()) {
@@ -305,8 +246,8 @@ void InputImport::takeLine(std::string_view line, LineVerdict& verdict) {
             if (storeRow(row)) {
                 if (ctx_.firstResultDate.empty())
                     ctx_.firstResultDate = row.Dataris;
-                if (ctx_.program == "Tracciato Drevin (DOS)")
-                    drevinEmployeeBreak(row);
+                if (writer_ && writer_->rowBreak)
+                    writer_->rowBreak(ctx_, row);
                 if (!ctx_.dispatchOff)
                     runRecordStep(row);
             }
@@ -531,18 +472,6 @@ ImportSummary importResultsFile(ConversionContext& context, const std::filesyste
             named.string() + " non è un file di risultati di Zelto: nessuna delle sue " +
             std::to_string(lines) + " righe ha il numero di variabile e la data al loro posto");
     return import.finish();
-}
-
-void printDrevinRecord(ConversionContext& ctx) {
-    RecordStreamState& s = ctx.stream;
-    if (s.buffer.empty() || !ctx.output)
-        return;
-    std::string record = text::padRight(s.buffer, 400);
-    for (std::size_t part = 0; part < 5; ++part)
-        ctx.output->printLine(text::mid(record, part * 80 + 1, 80));
-    ++s.count;
-    showCount(ctx, Label::nrecord);
-    ctx.ui.processEvents();
 }
 
 } // namespace quilvarte::engine

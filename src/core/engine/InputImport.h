@@ -13,6 +13,7 @@
 #include "engine/Employees.h"
 #include "engine/InputLayout.h"
 #include "engine/InputValidation.h"
+#include "engine/ProgramDescription.h"
 #include "shell/WorkTable.h"
 
 namespace quilvarte::engine {
@@ -20,22 +21,7 @@ namespace quilvarte::engine {
 struct ConversionContext;
 struct WriterEntry;
 
-/// How the import treats the record buffer of a program after its per-record step.
-enum class RecordFlush {
-    PrintAndCount,     // print the buffer, count it, show the count
-    PrintLineAndEmpty, // the same, then empty the buffer
-    CountThenPrint,    // count, then print; the count is not shown
-    None,              // the step writes and counts its records itself, or nothing is written
-};
-
-/// The import's rules for one program's record buffer.
-struct ImportRules {
-    std::size_t blankBufferWidth = 0; // buffer set to this many blanks while the count is 0
-    bool countSetToOne = false;       // ... and the count then set to 1
-    RecordFlush flush = RecordFlush::PrintAndCount;
-    bool setsDispatchOff = false; // work-table programs that stop the per-record comparisons
-};
-
+/// The import's rules for a program's record buffer, as its description gives them.
 ImportRules importRulesFor(std::string_view program, std::int64_t customer);
 
 struct RejectedLine {
@@ -96,8 +82,6 @@ private:
     void listRejected(RejectedLine line);
     void rejectSharedIdentifiers();
     bool storeRow(const ParsedLine& row);
-    void orpesEmployeeBreak(std::string_view line);
-    void drevinEmployeeBreak(const ParsedLine& row);
     void runRecordStep(const ParsedLine& row);
 
     ConversionContext& ctx_;
@@ -123,9 +107,5 @@ private:
 /// name `shownName` (the operator's file), or `file` when it is empty.
 ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
                                 const std::filesystem::path& shownName = {});
-
-/// Prints a "Tracciato Drevin (DOS)" record: the buffer as five lines of 80
-/// characters. Nothing is printed for an empty buffer.
-void printDrevinRecord(ConversionContext& context);
 
 } // namespace quilvarte::engine

@@ -3,6 +3,7 @@
 #include "text/Encoding.h"
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quilvarte::engine {
@@ -28,6 +29,7 @@ void OutputFile::put(std::string_view utf8) {
 void OutputFile::printLine(std::string_view text) {
     put(text);
     buffer_ += "\r\n";
+    ++lines_;
 }
 
 void OutputFile::writeRaw(std::string_view text) {
@@ -45,6 +47,7 @@ void OutputFile::writeRecord(std::int64_t number, std::string_view text) {
     }
     put(text::padRight(text, recordLength_));
     nextRecord_ = number + 1;
+    highestRecord_ = std::max(highestRecord_, number);
 }
 
 void OutputFile::flushBuffer() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ enum class OpenMode { Output, Append, Random };
 
 enum class OutputEncoding { Windows1252, Utf8 };
 
+/// A file a run put in place: its name in the output folder and the records
+/// written in it (lines, or fixed-length records where it has no line ends).
+struct CommittedFile {
+    std::string name;
+    std::optional<std::int64_t> records; // nothing for a workbook, which has no records
+};
+
 /// Written through a temporary file in the output folder and renamed over the
 /// target by commit(); a run that fails leaves no file under the target name.
 class OutputFile {
@@ -27,6 +35,8 @@ public:
     void printLine(std::string_view text);
     /// Writes the text as it is, without a line end.
     void writeRaw(std::string_view text);
+    /// Ends a record written in pieces by writeRaw, for the count of records.
+    void endRecord() { ++rawRecords_; }
     /// Writes record `number` (from 1) of a file of fixed-length records: the text
     /// blank-filled or cut to the record length, without a line end.
     void writeRecord(std::int64_t number, std::string_view text);
@@ -50,7 +60,9 @@ public:
     /// workbook) instead of through this object: what it leaves there is synced
     /// and put in place by commit(), or removed with the object.
     const std::filesystem::path& temporary() const { return file_.temporary(); }
-    std::int64_t recordsWritten() const { return nextRecord_ - 1; }
+    /// The records this object wrote: lines, fixed-length records (by the highest
+    /// number written) and records ended by endRecord.
+    std::int64_t recordsInFile() const { return lines_ + highestRecord_ + rawRecords_; }
 
 private:
     void put(std::string_view utf8);
@@ -62,6 +74,9 @@ private:
     OutputEncoding encoding_;
     std::string buffer_;
     std::int64_t nextRecord_ = 1;
+    std::int64_t highestRecord_ = 0;
+    std::int64_t lines_ = 0;
+    std::int64_t rawRecords_ = 0;
 };
 
 } // namespace quilvarte::engine

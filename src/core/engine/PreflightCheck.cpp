@@ -2,10 +2,9 @@
 
 #include "engine/Conversion.h"
 #include "engine/Employees.h"
+#include "engine/OfficeLayouts.h"
 #include "engine/ResultConversion.h"
 #include "engine/WriterRegistry.h"
-#include "layouts/LayoutFile.h"
-#include "layouts/LayoutSources.h"
 #include "shell/InstallationLock.h"
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
@@ -164,9 +163,7 @@ public:
     }
 
     std::vector<Finding> run() {
-        std::error_code ec;
-        const bool layoutFile =
-            std::filesystem::exists(layouts::layoutPath(ctx_.session.home, ctx_.program), ec);
+        const bool layoutFile = hasOfficeLayout(ctx_.session.home, ctx_.program);
         if (!ownWriter() && !layoutFile)
             findings_.push_back({"\"" + ctx_.program + "\"",
                                  "nessun tracciato per questo programma", "nessun file prodotto", 0,
@@ -209,7 +206,7 @@ private:
             if (d.IDPersona == 0 || !known.step())
                 missing.push_back(writers::who(d));
             for (const EmployeeNeed& need :
-                 entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{})
+                 entry_ ? entry_->about.reads.employee : std::vector<EmployeeNeed>{})
                 if (text::trim(fieldOf(ctx_, d, need.field)).empty())
                     empty[need.field].push_back(writers::who(d));
         }
@@ -218,7 +215,7 @@ private:
                                  "scritti con i soli dati del file", 0,
                                  static_cast<std::int64_t>(missing.size())});
         for (const EmployeeNeed& need :
-             entry_ ? entry_->reads.employee : std::vector<EmployeeNeed>{}) {
+             entry_ ? entry_->about.reads.employee : std::vector<EmployeeNeed>{}) {
             const auto it = empty.find(need.field);
             if (it == empty.end())
                 continue;
@@ -309,16 +306,9 @@ private:
     // layout leaves out from the file itself. A file that cannot be read is the
     // conversion's to refuse, with its own message.
     void readLayoutFile() {
-        if (ownWriter() || (entry_ && entry_->spreadsheet))
+        if (ownWriter() || (entry_ && entry_->about.spreadsheet))
             return;
-        const auto path = layouts::layoutPath(ctx_.session.home, ctx_.program);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec))
-            return;
-        try {
-            layout_ = layouts::readLayout(path);
-        } catch (const layouts::LayoutError&) {
-        }
+        layout_ = officeLayoutCheck(ctx_);
     }
 
     // What the layout file makes of one employee's rows of one variable: rows its
@@ -328,35 +318,17 @@ private:
                        const VariableLines& rows, const std::string& who) {
         auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
                             std::int64_t lines) { addTo(m, subject, lines, who); };
-        using layouts::kCodes;
-        // Rows that no record kind takes, or without the code the layout requires,
-        // are left out.
-        const layouts::Record* record = layout_->recordFor(variable);
-        if (!record || (layout_->skipEmpty &&
-                        text::trim(codes.*(kCodes[*layout_->skipEmpty].field)).empty())) {
+        const LayoutJudgement judged = layout_->judge(codes, variable);
+        if (judged.leftOut) {
             tally(t.unmapped, variableName(ctx_, variable), rows.lines);
             return;
         }
-        bool bySign = false, unsignedResult = false;
-        for (const auto& field : record->fields)
-            for (const auto& alt : field.alternatives) {
-                bySign = bySign || alt.when.sign != layouts::Condition::Sign::Any;
-                unsignedResult =
-                    unsignedResult || (alt.value.source == layouts::Source::Result &&
-                                       alt.value.conversion != layouts::Conversion::None &&
-                                       alt.value.sign == layouts::SignWritten::Dropped);
-                if (alt.value.source != layouts::Source::Code || !alt.format.width ||
-                    alt.format.cut != layouts::Cut::Default)
-                    continue;
-                const std::string_view code = text::trim(codes.*(kCodes[alt.value.member].field));
-                if (text::charCount(code) > *alt.format.width - text::charCount(alt.format.prefix))
-                    tally(t.codeTooLong,
-                          variableName(ctx_, variable) + ": il codice paghe \"" +
-                              std::string(code) + "\" non sta nei " +
-                              std::to_string(*alt.format.width) + " caratteri del campo",
-                          rows.lines);
-            }
-        if (unsignedResult && !bySign && rows.negative > 0)
+        for (const auto& c : judged.codesTooLong)
+            tally(t.codeTooLong,
+                  variableName(ctx_, variable) + ": il codice paghe \"" + c.code +
+                      "\" non sta nei " + std::to_string(c.width) + " caratteri del campo",
+                  rows.lines);
+        if (judged.dropsSign && rows.negative > 0)
             tally(t.signDropped, variableName(ctx_, variable) + ": risultati negativi",
                   rows.negative);
     }
@@ -364,7 +336,7 @@ private:
     // What the writer will make of one employee's rows of one variable.
     void judgeVariable(VariableTallies& t, const clsDipendente& d, int variable,
                        const VariableLines& rows) {
-        const WriterReads& reads = entry_ ? entry_->reads : kNoReads;
+        const WriterReads& reads = entry_ ? entry_->about.reads : kNoReads;
         const std::string who = writers::who(d);
         auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
                             std::int64_t lines) { addTo(m, subject, lines, who); };
@@ -433,7 +405,7 @@ private:
     const ImportSummary& import_;
     std::map<std::int64_t, std::optional<std::string>> hoursPerDay_;
     const WriterEntry* entry_;
-    std::optional<layouts::Layout> layout_; // the layout file a program without writer runs
+    std::unique_ptr<LayoutCheck> layout_; // the layout file a program without writer runs
     const std::vector<clsDipendente>* employees_ = nullptr;
     std::vector<Finding> findings_;
 };

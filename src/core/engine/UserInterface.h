@@ -17,6 +17,7 @@ enum class Label {
     LabelMsgfisso,    // "File da consegnare per le paghe:"
     LAbelscorrimento, // "Elaborazione in corso attendere:"
     nrecord,          // records processed
+    recordsInFile,    // records written in the files to hand over
 };
 
 enum class MessageIcon { None, Critical, Information, Exclamation };

@@ -1,5 +1,9 @@
 #include "engine/WriterRegistry.h"
 
+#include "shell/Catalogue.h"
+
+#include <stdexcept>
+
 namespace quilvarte::engine {
 
 WriterEntry& WriterRegistry::entry(std::string_view name) {
@@ -11,15 +15,32 @@ WriterEntry& WriterRegistry::entry(std::string_view name) {
     return it->second;
 }
 
-void WriterRegistry::declareReads(std::initializer_list<std::string_view> names,
-                                  const WriterReads& reads) {
-    for (std::string_view name : names)
-        entry(name).reads = reads;
+void WriterRegistry::describe(const std::vector<ProgramDescription>& programs) {
+    for (const ProgramDescription& program : programs) {
+        WriterEntry& e = entry(program.name);
+        if (!e.about.name.empty())
+            throw std::logic_error("programma paghe descritto due volte: " +
+                                   std::string(program.name));
+        e.about = program;
+    }
 }
 
 const WriterEntry* WriterRegistry::find(std::string_view name) const {
     auto it = entries_.find(name);
     return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<const ProgramDescription*> WriterRegistry::described() const {
+    std::vector<const ProgramDescription*> out;
+    for (const auto& [name, e] : entries_)
+        if (!e.about.name.empty())
+            out.push_back(&e.about);
+    return out;
+}
+
+const ProgramDescription* describedProgram(std::string_view name) {
+    const WriterEntry* e = writerRegistry().find(name);
+    return e && !e->about.name.empty() ? &e->about : nullptr;
 }
 
 const WriterRegistry& writerRegistry() {
@@ -44,12 +65,23 @@ const WriterRegistry& writerRegistry() {
         registerBuffettiWriters(r);
         registerSplWriters(r);
         registerGisPagheWriters(r);
-        // Spreadsheet outputs: written only from a layout file that describes the workbook.
-        r.entry("Excel Giornaliero").spreadsheet = true;
-        r.entry("Ticket Orvendal").spreadsheet = true;
+        describeProgramsWithoutWriter(r);
         return r;
     }();
     return registry;
 }
 
 } // namespace quilvarte::engine
+
+namespace quilvarte::shell {
+
+// The built-in catalogue is what the writer families describe: a program added
+// to a family's table is offered in the program box with no list of its own.
+Catalogue Catalogue::builtIn() {
+    std::vector<CatalogueEntry> entries;
+    for (const engine::ProgramDescription* program : engine::writerRegistry().described())
+        entries.push_back({std::string(program->name), program->catalogueFlag});
+    return fromEntries(std::move(entries));
+}
+
+} // namespace quilvarte::shell

@@ -1,6 +1,7 @@
 #pragma once
-// One entry per payroll program: what the dispatch, the import and the final
-// procedure do for it. Each writer family registers its names from its own file.
+// One entry per payroll program: its description and the steps of its writers.
+// Each writer family describes its programs and registers its writers from its
+// own file; the programs without a writer are described in one file of their own.
 
 #include <filesystem>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/InputRecord.h"
+#include "engine/ProgramDescription.h"
 
 namespace quilvarte::engine {
 
@@ -29,42 +31,10 @@ using InputPreparation = void (*)(ConversionContext&, std::filesystem::path& cho
                                   std::string& defaultOutputName);
 /// A step that runs before the import opens the file (after the output is open).
 using PreStep = void (*)(ConversionContext&);
-
-/// The code columns of a variable that a writer may read.
-enum CodeColumn : unsigned {
-    CodicePaghe = 1u << 0,
-    CodicePaghe3 = 1u << 1,
-    CodicePaghe4 = 1u << 2,
-    CodicePaghe5 = 1u << 3,
-    CodiceOperaio = 1u << 4,
-};
-
-/// The employee fields a layout prints.
-enum class EmployeeField { CodiceMeccano, CodiceMeccano2, CompanyCode, CodiceFiscale };
-
-/// What the writer does where a field it needs is empty.
-enum class WhenMissing {
-    Blank,   // writes the record with the field empty
-    LeftOut, // leaves the employee out
-    Stops,   // stops the conversion
-};
-
-struct EmployeeNeed {
-    EmployeeField field;
-    WhenMissing whenMissing = WhenMissing::Blank;
-};
-
-/// What a writer reads of the mapping and of the employee, declared beside its
-/// entry so that the pre-flight check tells, before a file is written, what will
-/// not reach it. A writer that declares no code column is not checked for them.
-struct WriterReads {
-    unsigned codes = 0;                  // CodeColumn bits: a variable with none set is not written
-    std::vector<EmployeeNeed> employee;  // fields the layout prints
-    bool numericCodes = false;           // the codes must be numbers (item numbers)
-    bool convertsByMode = false;         // the variable's conversion mode applies
-    std::vector<int> writtenWithoutCode; // variables with a place of their own
-    unsigned workerCodes = 0;            // read instead of `codes` when Funzione names a worker
-};
+/// A step the import runs on every line that is not blank, as read.
+using LineBreak = void (*)(ConversionContext&, std::string_view line);
+/// A step the import runs on every row it stores, whatever the style.
+using RowBreak = void (*)(ConversionContext&, const ParsedLine&);
 
 struct WriterEntry {
     std::string name;
@@ -73,9 +43,13 @@ struct WriterEntry {
     RecordStep recordStep = nullptr;
     ClosingStep closingStep = nullptr;
     WorkTableWriter workTableWriter = nullptr;
-    /// The program's output is a spreadsheet, which this version does not produce.
-    bool spreadsheet = false;
-    WriterReads reads;
+    /// Ends an employee's record on a line of the file, before the line is checked.
+    LineBreak lineBreak = nullptr;
+    /// Ends an employee's record on a stored row, before the row's own step.
+    RowBreak rowBreak = nullptr;
+    /// What the converter knows of the program; a program not described has the
+    /// defaults of a name the catalogue does not know.
+    ProgramDescription about;
 
     bool hasRecordStreamWriter() const { return recordStep || closingStep; }
 };
@@ -84,10 +58,12 @@ class WriterRegistry {
 public:
     /// Adds or completes the entry of a program; returns it for the family to fill.
     WriterEntry& entry(std::string_view name);
-    /// Declares what the writers of these programs read (see WriterReads).
-    void declareReads(std::initializer_list<std::string_view> names, const WriterReads& reads);
+    /// Describes the programs of a family; a name described twice is a fault of the tables.
+    void describe(const std::vector<ProgramDescription>& programs);
     /// Exact, case-sensitive lookup.
     const WriterEntry* find(std::string_view name) const;
+    /// Every described program, in code-point order of the names.
+    std::vector<const ProgramDescription*> described() const;
 
 private:
     std::map<std::string, WriterEntry, std::less<>> entries_;
@@ -95,6 +71,9 @@ private:
 
 /// The registry of every writer family, built once.
 const WriterRegistry& writerRegistry();
+
+/// The description of a program, or nothing for a name no family describes.
+const ProgramDescription* describedProgram(std::string_view name);
 
 // The families' registration functions, called by writerRegistry().
 void registerSingleProcedureWriters(WriterRegistry& registry);
@@ -116,5 +95,6 @@ void registerCartoWriters(WriterRegistry& registry);
 void registerBuffettiWriters(WriterRegistry& registry);
 void registerSplWriters(WriterRegistry& registry);
 void registerGisPagheWriters(WriterRegistry& registry);
+void describeProgramsWithoutWriter(WriterRegistry& registry);
 
 } // namespace quilvarte::engine

@@ -877,6 +877,7 @@ private:
             if (lines_ > 1)
                 out_->writeRaw(run_.lineEnd == LineEnd::CrLf ? "\r\n" : "\n");
             out_->writeRaw(line);
+            out_->endRecord();
             return;
         }
         switch (run_.lineEnd) {
@@ -885,9 +886,11 @@ private:
             break;
         case LineEnd::Lf:
             out_->writeRaw(line + "\n");
+            out_->endRecord();
             break;
         case LineEnd::None:
             out_->writeRaw(line);
+            out_->endRecord();
             break;
         }
     }
@@ -999,7 +1002,7 @@ std::optional<LayoutRun> layoutForConversion(ConversionContext& ctx,
     }
     Layout layout = readLayout(path);
     // A spreadsheet program's file is a workbook: a layout of a text file does not describe it.
-    if (entry && entry->spreadsheet && layout.file.format != FileFormat::Xlsx) {
+    if (entry && entry->about.spreadsheet && layout.file.format != FileFormat::Xlsx) {
         ctx.warnConversion("il tracciato \"" + path.string() + "\" non è usato: \"" + ctx.program +
                            "\" ha un foglio Excel, e il tracciato non lo descrive (format = "
                            "\"xlsx\" in [file])");

@@ -1,7 +1,7 @@
 #pragma once
-// The output file that the tables give a payroll program, for a layout file that
-// does not name its own: the work-table writers' names, and the names and open
-// modes of the record-stream style.
+// The output file that a payroll program's description gives it, for a layout
+// file that does not name its own: the work-table writer's name, and the name
+// and open mode of the record-stream style.
 
 #include <cstdint>
 #include <optional>
@@ -24,8 +24,8 @@ struct ProgramFile {
 
 /// The file of `program` in the style in force: in the work-table style the name
 /// its writer creates (opened for output), in the record-stream style, or for a
-/// program the work-table tables do not list, the file and mode the stream
-/// opens. Nothing when the tables name no file.
+/// program described without a work-table file, the file and mode the stream
+/// opens. Nothing when the description names no file.
 std::optional<ProgramFile> programFile(std::string_view program, bool workTableStyle,
                                        std::int64_t customer, std::string_view defaultName,
                                        bool secondPass, bool append);

@@ -26,8 +26,11 @@ struct CatalogueEntry {
 class Catalogue {
 public:
     /// The catalogue that ships with the program: every program the converter
-    /// knows, in code-point order of the names.
+    /// describes, in code-point order of the names. Made from the program
+    /// descriptions of the writer families (engine/WriterRegistry.cpp).
     static Catalogue builtIn();
+    /// A catalogue of these entries, in their order.
+    static Catalogue fromEntries(std::vector<CatalogueEntry> entries);
     /// Parses "name°flag" lines; blank lines are skipped. Throws std::runtime_error
     /// naming `source` and the line for a malformed entry or a repeated name.
     static Catalogue parse(const std::vector<std::string>& lines, std::string_view source);

@@ -118,11 +118,16 @@ void writeDatiLibroUnico(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerBuffettiWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Buffetti",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "DatiLibroUnico.txt"},
+         .reads = {.codes = CodicePaghe3,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                   .writtenWithoutCode = {52}}},
+    });
     r.entry("Paghe Buffetti").workTableWriter = writers::writeDatiLibroUnico;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads(
-        {"Paghe Buffetti"},
-        {CodicePaghe3, {EmployeeNeed{EmployeeField::CodiceMeccano}}, false, false, {52}});
 }
 
 } // namespace quilvarte::engine

@@ -142,14 +142,18 @@ void writeCarto(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerCartoWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe CARTO",
+         .catalogueFlag = '1',
+         .stream = std::nullopt,
+         .table = TableFile{.name = "CARTO.FIL"},
+         .import = ImportRules{.setsDispatchOff = true},
+         .reads = {.codes = CodicePaghe3,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CompanyCode}}}},
+    });
     r.entry("Paghe CARTO").workTableWriter = writers::writeCarto;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe CARTO"}, {CodicePaghe3,
-                                     {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                      EmployeeNeed{EmployeeField::CompanyCode}},
-                                     false,
-                                     false,
-                                     {}});
 }
 
 } // namespace quilvarte::engine

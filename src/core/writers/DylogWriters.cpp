@@ -112,14 +112,17 @@ void writeDylog(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerDylogWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe DYLOG",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "DYLOG.TXT"},
+         .caption = {.rule = CaptionRule::Text, .text = "DYLOG.TXT"},
+         .reads = {.codes = CodicePaghe3,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CompanyCode}}}},
+    });
     r.entry("Paghe DYLOG").workTableWriter = writers::writeDylog;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe DYLOG"}, {CodicePaghe3,
-                                     {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                      EmployeeNeed{EmployeeField::CompanyCode}},
-                                     false,
-                                     false,
-                                     {}});
 }
 
 } // namespace quilvarte::engine

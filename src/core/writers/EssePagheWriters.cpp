@@ -248,14 +248,17 @@ void writeDatiMese(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerEssePagheWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Esse Paghe",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "DatiMese.txt"},
+         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CompanyCode}},
+                   .convertsByMode = true}},
+    });
     r.entry("Esse Paghe").workTableWriter = writers::writeDatiMese;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Esse Paghe"}, {CodicePaghe3 | CodicePaghe4,
-                                    {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                     EmployeeNeed{EmployeeField::CompanyCode}},
-                                    false,
-                                    true,
-                                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -123,15 +123,19 @@ void writeGisPaghe(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerGisPagheWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe GisPaghe",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "GISPAGHE.TXT"},
+         .table = TableFile{.name = "GISPAGHE.TXT"},
+         .caption = {.rule = CaptionRule::Text, .text = "GISPAGHE.TXT"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CodiceMeccano2},
+                                EmployeeNeed{EmployeeField::CompanyCode}}}},
+    });
     r.entry("Paghe GisPaghe").workTableWriter = writers::writeGisPaghe;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe GisPaghe"}, {CodicePaghe | CodicePaghe3,
-                                        {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                         EmployeeNeed{EmployeeField::CodiceMeccano2},
-                                         EmployeeNeed{EmployeeField::CompanyCode}},
-                                        false,
-                                        false,
-                                        {}});
 }
 
 } // namespace quilvarte::engine

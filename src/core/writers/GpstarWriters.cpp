@@ -251,21 +251,25 @@ void writeDaily(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerGpstarWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe GPSTAR Giornaliera",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "GPSTAR_G.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "GPSTAR_G.TXT"},
+         .reads = {.codes = CodicePaghe3,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano2,
+                                             WhenMissing::LeftOut}}}},
+        {.name = "Paghe GPSTAR per Totali",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "GPSTAR_T.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "GPSTAR_T.TXT"},
+         .reads = {.codes = CodicePaghe,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano2,
+                                             WhenMissing::LeftOut}}}},
+    });
     r.entry("Paghe GPSTAR per Totali").workTableWriter = writers::writeTotals;
     r.entry("Paghe GPSTAR Giornaliera").workTableWriter = writers::writeDaily;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe GPSTAR per Totali"},
-                   {CodicePaghe,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano2, WhenMissing::LeftOut}},
-                    false,
-                    false,
-                    {}});
-    r.declareReads({"Paghe GPSTAR Giornaliera"},
-                   {CodicePaghe3,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano2, WhenMissing::LeftOut}},
-                    false,
-                    false,
-                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -616,6 +616,65 @@ void writeDatrileuAfterImport(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerInazWriters(WriterRegistry& r) {
+    // What the INAZ writers read of the mapping and of the employee.
+    const WriterReads inazReads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 |
+                                            CodicePaghe5 | CodiceOperaio,
+                                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                   .convertsByMode = true};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Inaz 2.1",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Datrilev"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEV"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz 3.1",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Datrilev"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEV"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Datrileu"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEU"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Datrileu"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEU"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS-DATRILEG",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "Datrileg"},
+         .table = TableFile{.stem = "DATRILEG"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS-DATRILEG-G",
+         .catalogueFlag = '1',
+         .table = TableFile{.stem = "DATRILEG"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS-DATRILEG-R",
+         .catalogueFlag = '1',
+         .table = TableFile{.stem = "DATRILEG"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEG"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS-DATRILEU",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "Datrileu"},
+         .table = TableFile{.name = "DATRILEU"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEU"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro EMENS-DATRILEV",
+         .catalogueFlag = '1',
+         .table = TableFile{.stem = "DATRILEV"},
+         .reads = inazReads},
+        {.name = "Paghe Inaz Euro St.Belcor",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Datrileu"},
+         .caption = {.rule = CaptionRule::Text, .text = "DATRILEU"},
+         .reads = inazReads},
+    });
     using namespace writers;
     // Work-table writers.
     for (const char* name : {"Paghe Inaz Euro EMENS-DATRILEG", "Paghe Inaz Euro EMENS-DATRILEG-R",
@@ -654,17 +713,6 @@ void registerInazWriters(WriterRegistry& r) {
     // "Paghe Inaz Euro EMENS" has no step per line: its writer, and the site
     // writer of 1980, write after the import.
     r.entry("Paghe Inaz Euro EMENS").closingStep = writeDatrileuAfterImport;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"DATRILEU", "Paghe Inaz 2.1", "Paghe Inaz 3.1", "Paghe Inaz Euro EMENS",
-                    "Paghe Inaz Euro EMENS-DATRILEG", "Paghe Inaz Euro EMENS-DATRILEG-G",
-                    "Paghe Inaz Euro EMENS-DATRILEG-R", "Paghe Inaz Euro EMENS-DATRILEU",
-                    "Paghe Inaz Euro EMENS-DATRILEV", "Paghe Inaz Euro St.Belcor",
-                    "Paghe Inaz Euro"},
-                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5 | CodiceOperaio,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    false,
-                    true,
-                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -271,14 +271,16 @@ void writeIpsoaBook(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerIpsoaWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe IPSOA Lul",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "IpsoaGiottoLibroUnico.TXT"},
+         .reads = {.codes = CodicePaghe3 | CodicePaghe5,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CompanyCode}}}},
+    });
     r.entry("Paghe IPSOA Lul").workTableWriter = writers::writeIpsoaBook;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe IPSOA Lul"}, {CodicePaghe3 | CodicePaghe5,
-                                         {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                          EmployeeNeed{EmployeeField::CompanyCode}},
-                                         false,
-                                         false,
-                                         {}});
 }
 
 } // namespace quilvarte::engine

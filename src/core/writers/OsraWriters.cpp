@@ -691,6 +691,64 @@ void writeRstorc(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerOsraWriters(WriterRegistry& r) {
+    // What the writers of the monthly record read: item numbers, the worker code for workers.
+    const WriterReads monthlyRecordReads = {
+        .codes = CodicePaghe,
+        .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+        .numericCodes = true,
+        .workerCodes = CodicePaghe4};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe OSRA",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
+         .import = ImportRules{.blankBufferWidth = 14},
+         .caption = {.rule = CaptionRule::Text,
+                     .text = "RILE01.txt",
+                     .secondRunText = "RILE02.txt"},
+         .reads = monthlyRecordReads,
+         .variants = {{.customer = 4005, .import = ImportRules{}}}},
+        {.name = "Paghe OSRA Libro",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "OSRALIBRO.CSV"},
+         .table = TableFile{.name = "OsraLibro.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "OSRALIBRO.CSV"},
+         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CompanyCode}},
+                   .convertsByMode = true}},
+        {.name = "Paghe OSRA Mensile",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "RILE01.txt"},
+         .table = TableFile{.name = "Rstorc.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "RILE01.txt"},
+         .reads = monthlyRecordReads},
+        {.name = "Paghe OSRA Nota Spese",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "RILE02.txt"}},
+        {.name = "Paghe OSRA Nuova Orsa M.",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
+         .caption = {.rule = CaptionRule::Text,
+                     .text = "RILE01.txt",
+                     .secondRunText = "RILE02.txt"},
+         .reads = monthlyRecordReads},
+        {.name = "Paghe OSRA Nuovo",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
+         .import = ImportRules{.blankBufferWidth = 14},
+         .caption = {.rule = CaptionRule::Text,
+                     .text = "RILE01.txt",
+                     .secondRunText = "RILE02.txt"},
+         .reads = monthlyRecordReads},
+        {.name = "Paghe OSRA Orvendal",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "RILE01.txt", .secondRunName = "RILE02.txt"},
+         .caption = {.rule = CaptionRule::Text,
+                     .text = "RILE01.txt",
+                     .secondRunText = "RILE02.txt"},
+         .reads = monthlyRecordReads},
+    });
     using namespace writers;
     // Work-table writers.
     r.entry("Paghe OSRA Nota Spese").workTableWriter = writeExpenses;
@@ -726,17 +784,6 @@ void registerOsraWriters(WriterRegistry& r) {
 
     // Record stream "Paghe OSRA Libro": the book after the import.
     r.entry("Paghe OSRA Libro").closingStep = writeBookAfterImport;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads(
-        {"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.", "Paghe OSRA Orvendal",
-         "Paghe OSRA Mensile"},
-        {CodicePaghe, {EmployeeNeed{EmployeeField::CodiceMeccano}}, true, false, {}, CodicePaghe4});
-    r.declareReads({"Paghe OSRA Libro"}, {CodicePaghe3 | CodicePaghe4,
-                                          {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                           EmployeeNeed{EmployeeField::CompanyCode}},
-                                          false,
-                                          true,
-                                          {}});
 }
 
 } // namespace quilvarte::engine

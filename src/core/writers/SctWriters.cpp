@@ -347,6 +347,53 @@ bool movementFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStrea
 namespace quilvarte::engine {
 
 void registerSctWriters(WriterRegistry& r) {
+    // What the SCT writers read of the mapping and of the employee.
+    const WriterReads sctReads = {.codes = CodicePaghe3 | CodiceOperaio,
+                                  .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                  .convertsByMode = true};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "CRONOS11 Storico1",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "STORICO1.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "STORICO1.txt"},
+         .reads = sctReads},
+        {.name = "Paghe SCT - STP-WIN",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "LIBPRE1.txt"},
+         .import = ImportRules{.blankBufferWidth = 58},
+         .caption = {.rule = CaptionRule::Text, .text = "LIBPRE1.txt"},
+         .reads = sctReads},
+        {.name = "Paghe SCT - STP-WIN File Trasferte",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "PPRE002"},
+         .reads = sctReads},
+        {.name = "Paghe SCT - STP-WIN LUL",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "LIBPRE1.txt"},
+         .table = TableFile{.name = "LIBPRE1.txt"},
+         .import = ImportRules{.blankBufferWidth = 58},
+         .caption = {.rule = CaptionRule::Text, .text = "LIBPRE1.txt"},
+         .reads = sctReads},
+        {.name = "Paghe SCT - STP-WIN Storico1",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "STORICO1.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "STORICO1.txt"},
+         .reads = sctReads},
+        {.name = "Paghe SCT - STP25",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "PPRE001"},
+         .table = TableFile{.name = "PPRE001.TXT"},
+         .import = ImportRules{.flush = RecordFlush::CountThenPrint},
+         .caption = {.rule = CaptionRule::Text, .text = "PPRE001"},
+         .reads = sctReads},
+        {.name = "Paghe SCT-STP-WIN-6 giust",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "LIBPRE1.txt"},
+         .import = ImportRules{.blankBufferWidth = 66},
+         .caption = {.rule = CaptionRule::Text, .text = "LIBPRE1.txt"},
+         .reads = sctReads},
+    });
     using namespace writers;
     // Work-table writers.
     r.entry("Paghe SCT - STP-WIN LUL").workTableWriter = writeLibpre1;
@@ -368,15 +415,6 @@ void registerSctWriters(WriterRegistry& r) {
     for (const char* name : {"Paghe SCT - STP-WIN Storico1", "CRONOS11 Storico1"})
         r.entry(name).closingStep = writeMovementsAfterImport;
     r.entry("Paghe SCT - STP25").recordStep = movementFromLine;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"CRONOS11 Storico1", "Paghe SCT - STP-WIN File Trasferte",
-                    "Paghe SCT - STP-WIN LUL", "Paghe SCT - STP-WIN Storico1",
-                    "Paghe SCT - STP-WIN", "Paghe SCT - STP25", "Paghe SCT-STP-WIN-6 giust"},
-                   {CodicePaghe3 | CodiceOperaio,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    false,
-                    true,
-                    {}});
 }
 
 } // namespace quilvarte::engine

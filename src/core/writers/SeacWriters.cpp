@@ -280,15 +280,27 @@ void writeAttendanceBook(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSeacWriters(WriterRegistry& r) {
+    // What the SEAC writers read of the mapping and of the employee.
+    const WriterReads seacReads = {.codes = CodicePaghe | CodicePaghe3,
+                                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                   .convertsByMode = true};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Seac-Elab.Cedolino F317",
+         .catalogueFlag = '1',
+         .stream = std::nullopt,
+         .table = TableFile{.stem = "F317"},
+         .import = ImportRules{.flush = RecordFlush::None},
+         .reads = seacReads},
+        {.name = "Paghe Seac-Libro Unico F3525",
+         .catalogueFlag = '1',
+         .stream = std::nullopt,
+         .table = TableFile{.name = "F3525.txt"},
+         .import = ImportRules{.flush = RecordFlush::None},
+         .reads = seacReads},
+    });
     r.entry("Paghe Seac-Elab.Cedolino F317").workTableWriter = writers::writePayslipItems;
     r.entry("Paghe Seac-Libro Unico F3525").workTableWriter = writers::writeAttendanceBook;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe Seac-Elab.Cedolino F317", "Paghe Seac-Libro Unico F3525"},
-                   {CodicePaghe | CodicePaghe3,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    false,
-                    true,
-                    {}});
 }
 
 } // namespace quilvarte::engine

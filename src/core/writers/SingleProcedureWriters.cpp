@@ -2,8 +2,6 @@
 // programs leave to us. Each builds the least record that carries what a payroll
 // import needs: who, when, which item, how much.
 
-#include "writers/SingleProcedureWriters.h"
-
 #include "engine/Conversion.h"
 #include "engine/InputImport.h"
 #include "engine/WriterRegistry.h"
@@ -78,7 +76,47 @@ bool A_OrpesStep(ConversionContext& ctx, const ParsedLine& row, RecordStreamStat
     return false;
 }
 
-} // namespace
+// Prints a "Tracciato Drevin (DOS)" record: the buffer as five lines of 80
+// characters. Nothing is printed for an empty buffer.
+void printDrevinRecord(ConversionContext& ctx) {
+    RecordStreamState& s = ctx.stream;
+    if (s.buffer.empty() || !ctx.output)
+        return;
+    std::string record = text::padRight(s.buffer, 400);
+    for (std::size_t part = 0; part < 5; ++part)
+        ctx.output->printLine(text::mid(record, part * 80 + 1, 80));
+    ++s.count;
+    ctx.ui.setLabel(engine::Label::nrecord, std::to_string(s.count));
+    ctx.ui.processEvents();
+}
+
+// The employee break of "Tracciato Drevin (DOS)": a row of another Matricola
+// prints the record of the one before.
+void drevinEmployeeBreak(ConversionContext& ctx, const ParsedLine& row) {
+    RecordStreamState& s = ctx.stream;
+    if (s.lineCounter == 1)
+        s.lastEmployeeKey = row.Matricola;
+    if (row.Matricola == s.lastEmployeeKey)
+        return;
+    printDrevinRecord(ctx);
+    s.buffer.clear();
+    s.lastEmployeeKey = row.Matricola;
+}
+
+void A_OrpesINPUT_1(ConversionContext& ctx);
+
+// The employee break of "Paghe Orpes": a line whose first 50 characters differ
+// from the last ones writes the hours record of the employee before, if it had one.
+void orpesEmployeeBreak(ConversionContext& ctx, std::string_view line) {
+    engine::OrpesAccumulators& acc = ctx.stream.orpes;
+    std::string key(text::left(line, 50));
+    if (key == acc.employeeKey)
+        return;
+    if (!acc.employeeKey.empty() && !text::trim(acc.text[0]).empty())
+        A_OrpesINPUT_1(ctx);
+    acc = engine::OrpesAccumulators{};
+    acc.employeeKey = key;
+}
 
 // "input_1" record: CodiceMeccano 10, Nominativo 40, ordinary hours and variable
 // 101 hours, each as five hour digits and two minute digits.
@@ -91,15 +129,27 @@ void A_OrpesINPUT_1(ConversionContext& ctx) {
                                 hoursText(std::stoll(acc.numeric[1])));
 }
 
+} // namespace
+
 } // namespace quilvarte::writers
 
 namespace quilvarte::engine {
 
 void registerSingleProcedureWriters(WriterRegistry& registry) {
+    // What the converter knows of each program of the family.
+    registry.describe({
+        {.name = "Paghe Orpes",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "input_2", .pairedName = "input_1"},
+         .caption = {.rule = CaptionRule::Text, .text = "INPUT_1  e  INPUT_2"}},
+        {.name = "Tracciato Drevin (DOS)", .catalogueFlag = '0'},
+    });
     WriterEntry& drevin = registry.entry("Tracciato Drevin (DOS)");
     drevin.recordStep = writers::A_Drevin;
-    drevin.closingStep = printDrevinRecord; // the last employee's record
+    drevin.rowBreak = writers::drevinEmployeeBreak;
+    drevin.closingStep = writers::printDrevinRecord; // the last employee's record
     WriterEntry& orpes = registry.entry("Paghe Orpes");
+    orpes.lineBreak = writers::orpesEmployeeBreak;
     orpes.recordStep = writers::A_OrpesStep;
     orpes.closingStep = [](ConversionContext& ctx) {
         if (!text::trim(ctx.stream.orpes.text[0]).empty())

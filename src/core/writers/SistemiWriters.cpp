@@ -221,6 +221,35 @@ void writeJlinkAfterImport(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSistemiWriters(WriterRegistry& r) {
+    // What the Jlink writers read of the mapping and of the employee.
+    const WriterReads jlinkReads = {.codes = CodicePaghe3 | CodicePaghe4,
+                                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}}};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Sistemi Spa (TO)",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "Jlink.jlr"},
+         .table = TableFile{.name = "Jlink.jlr"},
+         .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
+         .reads = jlinkReads},
+        {.name = "Paghe Sistemi Spa (TO) Filux",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "Jlink.jlr"},
+         .table = TableFile{.name = "Jlink.jlr"},
+         .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
+         .reads = jlinkReads},
+        {.name = "Paghe Sistemi Spa (TO) Gandor",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "Jlink.jlr"},
+         .table = TableFile{.name = "Jlink.jlr"},
+         .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
+         .reads = jlinkReads},
+        {.name = "Paghe Sistemi Spa (TO) Vecchio",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Jlink.jlr"},
+         .caption = {.rule = CaptionRule::Text, .text = "JLINK.JLR"},
+         .reads = jlinkReads},
+    });
     for (const char* name : {"Paghe Sistemi Spa (TO)", "Paghe Sistemi Spa (TO) Gandor",
                              "Paghe Sistemi Spa (TO) Filux"}) {
         WriterEntry& e = r.entry(name);
@@ -228,14 +257,6 @@ void registerSistemiWriters(WriterRegistry& r) {
         e.closingStep = writers::writeJlinkAfterImport;
     }
     r.entry("Paghe Sistemi Spa (TO) Vecchio").closingStep = writers::writeJlinkAfterImport;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe Sistemi Spa (TO)", "Paghe Sistemi Spa (TO) Gandor",
-                    "Paghe Sistemi Spa (TO) Filux", "Paghe Sistemi Spa (TO) Vecchio"},
-                   {CodicePaghe3 | CodicePaghe4,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    false,
-                    false,
-                    {}});
 }
 
 } // namespace quilvarte::engine

@@ -159,16 +159,21 @@ void writeSplPagheAfterImport(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerSplWriters(WriterRegistry& r) {
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe SPL",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "SPLPAGHE.TXT"},
+         .table = TableFile{.name = "SplPaghe.txt"},
+         .caption = {.rule = CaptionRule::Text, .text = "SPLPAGHE.TXT"},
+         .reads = {.codes = CodicePaghe3 | CodicePaghe4,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                EmployeeNeed{EmployeeField::CodiceFiscale}},
+                   .convertsByMode = true}},
+    });
     WriterEntry& spl = r.entry("Paghe SPL");
     spl.workTableWriter = writers::writeSplPaghe;
     spl.closingStep = writers::writeSplPagheAfterImport;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe SPL"}, {CodicePaghe3 | CodicePaghe4,
-                                   {EmployeeNeed{EmployeeField::CodiceMeccano},
-                                    EmployeeNeed{EmployeeField::CodiceFiscale}},
-                                   false,
-                                   true,
-                                   {}});
 }
 
 } // namespace quilvarte::engine

@@ -353,27 +353,40 @@ bool totalsFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStreamS
 namespace quilvarte::engine {
 
 void registerTalentoWriters(WriterRegistry& r) {
+    // The monthly writers read the monthly code.
+    const WriterReads monthlyReads = {.codes = CodicePaghe,
+                                      .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                                   EmployeeNeed{EmployeeField::CodiceMeccano2}}};
+    // The daily writers read the daily code.
+    const WriterReads dailyReads = {.codes = CodicePaghe3,
+                                    .employee = {EmployeeNeed{EmployeeField::CodiceMeccano},
+                                                 EmployeeNeed{EmployeeField::CodiceMeccano2}}};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Talento",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "PAGHE.TXT"},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
+         .reads = monthlyReads},
+        {.name = "Paghe Talento Lul",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "RSG.txt"},
+         .reads = dailyReads},
+        {.name = "Paghe Talento RCU",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "RCU.txt"},
+         .reads = dailyReads},
+        {.name = "Paghe Talento TPS",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "TPS.txt"},
+         .reads = monthlyReads},
+    });
     r.entry("Paghe Talento Lul").workTableWriter = writers::writeRsg;
     r.entry("Paghe Talento TPS").workTableWriter = writers::writeTps;
     r.entry("Paghe Talento RCU").workTableWriter = writers::writeRcu;
     WriterEntry& stream = r.entry("Paghe Talento");
     stream.recordStep = writers::totalsFromLine;
     stream.closingStep = writers::printHeldTotals;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads(
-        {"Paghe Talento Lul", "Paghe Talento RCU"},
-        {CodicePaghe3,
-         {EmployeeNeed{EmployeeField::CodiceMeccano}, EmployeeNeed{EmployeeField::CodiceMeccano2}},
-         false,
-         false,
-         {}});
-    r.declareReads(
-        {"Paghe Talento TPS", "Paghe Talento"},
-        {CodicePaghe,
-         {EmployeeNeed{EmployeeField::CodiceMeccano}, EmployeeNeed{EmployeeField::CodiceMeccano2}},
-         false,
-         false,
-         {}});
 }
 
 } // namespace quilvarte::engine

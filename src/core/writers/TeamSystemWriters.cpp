@@ -314,6 +314,7 @@ void writeRilPre(ConversionContext& ctx, RilPre v) {
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
                 bloccoGiornoRilPre(ctx, days[static_cast<std::size_t>(day)], v, {kFile, d, day}));
+        out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
     // The whole file is one record; a file without employees holds none.
@@ -465,6 +466,7 @@ void writeOrePagg(ConversionContext& ctx) {
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
                 bloccoGiornoLibro(ctx, days[static_cast<std::size_t>(day)], {kFile, d, day}));
+        out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
     if (scritto)
@@ -600,6 +602,49 @@ void testataPresen(ConversionContext& ctx) {
 namespace quilvarte::engine {
 
 void registerTeamSystemWriters(WriterRegistry& r) {
+    // What the TeamSystem writers read of the mapping and of the employee.
+    const WriterReads teamSystemReads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4,
+                                         .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                         .convertsByMode = true};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe Team System", .catalogueFlag = '0', .reads = teamSystemReads},
+        {.name = "Paghe Team System Automa",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.mode = OpenMode::Random, .recordLength = 958},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
+         .reads = teamSystemReads},
+        {.name = "Paghe Team System CEDOL",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.mode = OpenMode::Random, .recordLength = 958},
+         .caption = {.rule = CaptionRule::Text, .text = "PAGHE.TXT"},
+         .reads = teamSystemReads},
+        {.name = "Paghe Team System Geril Libro",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "OrePagg.txt", .recordLength = 2570},
+         .reads = teamSystemReads},
+        {.name = "Paghe Team System Lyra",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "Ore.txt"},
+         .reads = teamSystemReads},
+        {.name = "Paghe Team System Presen", .catalogueFlag = '0', .reads = teamSystemReads},
+        {.name = "Paghe Team System RilPre3",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "RILPRE.txt", .mode = OpenMode::Random, .recordLength = 1707},
+         .table = TableFile{.name = "RILPRE.txt", .recordLength = 963},
+         .caption = {.rule = CaptionRule::Text, .text = "RILPRE.TXT"},
+         .reads = teamSystemReads},
+        {.name = "Paghe Team System RilPre6",
+         .catalogueFlag = '1',
+         .stream = StreamFile{.name = "RILPRE.txt", .mode = OpenMode::Random, .recordLength = 1707},
+         .table = TableFile{.name = "RILPRE.txt", .recordLength = 1707},
+         .caption = {.rule = CaptionRule::Text, .text = "RILPRE.TXT"},
+         .reads = teamSystemReads},
+        {.name = "Paghe TeamSystem Geril Ril.123",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "Ore.txt"},
+         .reads = teamSystemReads},
+    });
     using namespace writers;
     for (auto name : {"Paghe Team System Lyra", "Paghe TeamSystem Geril Ril.123"})
         r.entry(name).workTableWriter = writeOreTxt;
@@ -621,16 +666,6 @@ void registerTeamSystemWriters(WriterRegistry& r) {
     WriterEntry& presen = r.entry("Paghe Team System Presen");
     presen.preStep = testataPresen;
     presen.recordStep = movimentoInRiga;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads(
-        {"Paghe Team System Automa", "Paghe Team System CEDOL", "Paghe Team System Geril Libro",
-         "Paghe Team System Lyra", "Paghe Team System Presen", "Paghe Team System RilPre3",
-         "Paghe Team System RilPre6", "Paghe Team System", "Paghe TeamSystem Geril Ril.123"},
-        {CodicePaghe | CodicePaghe3 | CodicePaghe4,
-         {EmployeeNeed{EmployeeField::CodiceMeccano}},
-         false,
-         true,
-         {}});
 }
 
 } // namespace quilvarte::engine

@@ -40,10 +40,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Installations with their own departures (customer number)
 
-// "Paghe ZUCCHETTI" writes "TRRIPA01.D" there.
-bool writesTrripa01(std::int64_t c) {
-    return isOneOf(c, {21483, 8307, 1893});
-}
 // Record 00 carries Z(7) of CodiceMeccano.
 bool headerMeccano7(std::int64_t c) {
     return c == 2035;
@@ -485,14 +481,17 @@ void trripaEmployeeRecords(ConversionContext& ctx, const clsDipendente& d, const
 // the file counts as one record, as when it was written in one piece.
 void writeTrripa(ConversionContext& ctx) {
     const bool web = ctx.program == "Paghe ZUCCHETTI WEB";
-    ctx.outputFileName = ctx.program == "Paghe ZUCCHETTI" && writesTrripa01(ctx.customer())
-                             ? "TRRIPA01.D"
-                             : "TRRIPA.D";
+    // The file, and the installations that name it otherwise, are the description's.
+    const auto file = engine::tableFileOf(*engine::describedProgram(ctx.program), ctx.customer());
+    ctx.outputFileName = std::string(file->name);
     OutputFile& f = ctx.createOutput(ctx.outputFileName, OpenMode::Output);
     const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
-        auto put = [&](const std::string& record) { f.writeRaw(record); };
+        auto put = [&](const std::string& record) {
+            f.writeRaw(record);
+            f.endRecord();
+        };
         for (const clsDipendente& d : employees) {
             put(record00(ctx.customer(), web, d));
             trripaEmployeeRecords(ctx, d, period, put);
@@ -796,6 +795,79 @@ void zucchettiTrripaStream(ConversionContext& ctx) {
 } // namespace
 
 void registerZucchettiWriters(WriterRegistry& r) {
+    // What the Zucchetti writers read of the mapping and of the employee.
+    const WriterReads zucchettiReads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 |
+                                                 CodicePaghe5,
+                                        .employee = {EmployeeNeed{EmployeeField::CodiceMeccano}},
+                                        .convertsByMode = true};
+    // What the converter knows of each program of the family.
+    r.describe({
+        {.name = "Paghe ZUCCHETTI",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
+         .reads = zucchettiReads,
+         // These installations' payroll program reads "TRRIPA01.D".
+         .variants = {{.customer = 21483, .tableName = "TRRIPA01.D"},
+                      {.customer = 8307, .tableName = "TRRIPA01.D"},
+                      {.customer = 1893, .tableName = "TRRIPA01.D"}}},
+        {.name = "Paghe ZUCCHETTI Ord",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
+         .reads = zucchettiReads},
+        {.name = "Paghe ZUCCHETTI WEB",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "TRRIPA.D", .recordLength = 100},
+         .reads = zucchettiReads},
+        {.name = "Paghe ZUCCHETTI XML",
+         .catalogueFlag = '1',
+         .table = TableFile{.name = "TRRIPW.XML"},
+         .reads = zucchettiReads},
+        {.name = "Paghe Zucchetti",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Movril", .mode = OpenMode::Random, .recordLength = 53},
+         .caption = {.rule = CaptionRule::Text, .text = "MOVRIL"},
+         .reads = zucchettiReads,
+         .variants = {{.customer = 21496, .streamName = "Movril.d"}}},
+        {.name = "Paghe Zucchetti (Altea)",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "TRRIPA.D", .mode = OpenMode::Random, .recordLength = 100},
+         .caption = {.rule = CaptionRule::Text, .text = "TRRIPA.D"},
+         .reads = zucchettiReads},
+        {.name = "Paghe Zucchetti MORSELLO",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Movril", .mode = OpenMode::Random, .recordLength = 53},
+         .caption = {.rule = CaptionRule::Text, .text = "MOVRIL"},
+         .reads = zucchettiReads},
+        {.name = "Paghe Zucchetti Magg. Mensili",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "Movril", .mode = OpenMode::Random, .recordLength = 53},
+         .caption = {.rule = CaptionRule::Text, .text = "MOVRIL"},
+         .reads = zucchettiReads},
+        {.name = "Paghe Zucchetti Nuovo",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "TRRIPA", .mode = OpenMode::Random, .recordLength = 100},
+         .caption = {.rule = CaptionRule::Text, .text = "TRRIPA"},
+         .reads = zucchettiReads},
+        {.name = "Paghe Zucchetti-CF",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "TRRIPA01.D", .mode = OpenMode::Random, .recordLength = 100},
+         .caption = {.rule = CaptionRule::Text, .text = "TRRIPA.D"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceFiscale}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Zucchetti-Meccano2",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "TRRIPA01.D", .mode = OpenMode::Random, .recordLength = 100},
+         .caption = {.rule = CaptionRule::Text, .text = "TRRIPA.D"},
+         .reads = {.codes = CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
+                   .employee = {EmployeeNeed{EmployeeField::CodiceMeccano2}},
+                   .convertsByMode = true}},
+        {.name = "Paghe Zucchetti-Tavrin",
+         .catalogueFlag = '0',
+         .stream = StreamFile{.name = "TRRIPA01.D", .mode = OpenMode::Random, .recordLength = 100},
+         .caption = {.rule = CaptionRule::Text, .text = "TRRIPA.D"},
+         .reads = zucchettiReads},
+    });
     for (const char* name : {"Paghe ZUCCHETTI", "Paghe ZUCCHETTI Ord", "Paghe ZUCCHETTI WEB"})
         r.entry(name).workTableWriter = writeTrripa;
     r.entry("Paghe ZUCCHETTI XML").workTableWriter = writeTrripw;
@@ -807,28 +879,6 @@ void registerZucchettiWriters(WriterRegistry& r) {
          {"Paghe Zucchetti Nuovo", "Paghe Zucchetti (Altea)", "Paghe Zucchetti-Tavrin",
           "Paghe Zucchetti-CF", "Paghe Zucchetti-Meccano2"})
         r.entry(name).closingStep = zucchettiTrripaStream;
-    // What the pre-flight check needs to know of these writers.
-    r.declareReads({"Paghe ZUCCHETTI", "Paghe ZUCCHETTI Ord", "Paghe ZUCCHETTI WEB",
-                    "Paghe ZUCCHETTI XML", "Paghe Zucchetti", "Paghe Zucchetti (Altea)",
-                    "Paghe Zucchetti MORSELLO", "Paghe Zucchetti Magg. Mensili",
-                    "Paghe Zucchetti Nuovo", "Paghe Zucchetti-Tavrin"},
-                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano}},
-                    false,
-                    true,
-                    {}});
-    r.declareReads({"Paghe Zucchetti-CF"},
-                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
-                    {EmployeeNeed{EmployeeField::CodiceFiscale}},
-                    false,
-                    true,
-                    {}});
-    r.declareReads({"Paghe Zucchetti-Meccano2"},
-                   {CodicePaghe | CodicePaghe3 | CodicePaghe4 | CodicePaghe5,
-                    {EmployeeNeed{EmployeeField::CodiceMeccano2}},
-                    false,
-                    true,
-                    {}});
 }
 
 } // namespace quilvarte::engine
