@@ -95,11 +95,6 @@ std::vector<const std::string*> codesRead(const CurrentCodes& c, unsigned column
     return read;
 }
 
-bool dividesByHoursPerDay(std::string_view mode) {
-    mode = text::trim(mode);
-    return mode == "DaOreAGiorni" || mode == "DaOreAGiorniTot" || mode == "DaOreAGiorniLul";
-}
-
 bool expectsHours(std::string_view mode) {
     mode = text::trim(mode);
     return mode.empty() || mode == "DaOreAOre" || mode == "DaOreAOreLul" ||
@@ -405,7 +400,7 @@ private:
                           variableName(ctx_, variable) + ": il codice paghe \"" +
                               std::string(text::trim(*c)) + "\" non è un numero",
                           rows.lines);
-        if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato))
+        if (reads.convertsByMode && modeNeedsHoursPerDay(codes.ConversioneRisultato))
             if (auto problem = hoursPerDayProblem(d.IDPersona))
                 tally(t.noHoursPerDay, variableName(ctx_, variable) + ": " + *problem, rows.lines);
         if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&

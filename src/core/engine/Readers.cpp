@@ -191,7 +191,8 @@ std::int64_t Readers::RisultatoMensile(std::int64_t personId, std::string_view r
     auto& q = statement(monthly_, "SELECT RIS_MESE FROM RISULTATI_MENSILI WHERE ID_PERSONA = ? "
                                   "AND NUMERO_VARIABILE = ? AND Year(DATA_FINE_MESE) = ? AND "
                                   "Month(DATA_FINE_MESE) = ? ORDER BY rowid");
-    std::int64_t year = 2000 + text::leadingInteger(text::right(referenceDate, 2));
+    std::int64_t year = Date::yearOfTwoDigits(
+        static_cast<int>(text::leadingInteger(text::right(referenceDate, 2))));
     std::int64_t month = text::leadingInteger(text::mid(referenceDate, 4, 2));
     q.bindAll({personId, std::int64_t{variable}, year, month});
     std::int64_t last = 0;
