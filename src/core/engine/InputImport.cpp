@@ -93,7 +93,7 @@ InputImport::InputImport(ConversionContext& context, std::filesystem::path shown
       variables_(VariableKinds::load(context.db(),
                                      layoutTableUsed(context.customer(), context.layoutInForce),
                                      context.layoutInForce)),
-      work_(shell::workRows(context.db())) {
+      work_(context.session.workRows) {
     // The layout is chosen by the marker's presence; its content is not read.
     std::error_code ec;
     risultatiLayout_ = std::filesystem::exists(

@@ -247,7 +247,7 @@ private:
             variables.clear();
             employeeOutside = false;
         };
-        const shell::WorkRows& rows = shell::workRows(ctx_.db());
+        const shell::WorkRows& rows = ctx_.session.workRows;
         for (auto person : rows.personsInKeyOrder()) {
             ctx_.ui.processEvents();
             closeEmployee();
@@ -493,7 +493,7 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
     ctx.workTableStyle = true;
     WorkFileCleanup cleanup{ctx};
     try {
-        shell::freshWorkTable(*session.database);
+        shell::freshWorkTable(*session.database, session.workRows);
         std::filesystem::path prepared = input;
         std::string defaultName;
         if (const WriterEntry* entry = writerRegistry().find(ctx.program);

@@ -52,18 +52,13 @@ std::optional<Date> isoDate(std::string_view t) {
     return date;
 }
 
-Readers::Readers(const db::Database& db, std::int64_t customer) : db_(db), customer_(customer) {}
+Readers::Readers(const db::Database& db, const shell::WorkRows& work, std::int64_t customer)
+    : db_(db), customer_(customer), work_(work) {}
 
 db::Statement& Readers::statement(std::optional<db::Statement>& slot, std::string_view sql) {
     if (!slot)
         slot.emplace(db_.prepare(sql));
     return *slot;
-}
-
-const shell::WorkRows& Readers::work() {
-    if (!work_)
-        work_ = &shell::workRows(db_);
-    return *work_;
 }
 
 std::vector<shell::WorkRows::RowId> Readers::rowsInImportOrder(const EmployeeRows& e) {

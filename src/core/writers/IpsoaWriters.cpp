@@ -205,7 +205,8 @@ void writeMonthlyItems(ConversionContext& ctx, OutputFile& out, const clsDipende
                        const std::string& company, const std::optional<double>& base,
                        std::string_view firstDay, std::string_view lastDay) {
     const bool company6859 = text::valueOf(ctx.company().codCliPaghe) == 6859;
-    for (const clsLegenda& total : engine::CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d)) {
+    for (const clsLegenda& total :
+         engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
         const std::string place = where(who(d), "");
         const CurrentCodes codes = at(place, total.Codice, [&] {
             return ctx.LeggiCodiciVariabile(total.Codice, d.IDPersona);
