@@ -12,32 +12,40 @@ using namespace quilvarte;
 namespace {
 
 // A month of 500 employees with seven results a working day.
-db::Database& monthOfResults() {
-    static db::Database db = [] {
-        db::Database d = db::Database::openInMemory();
-        shell::createAttendanceSchema(d);
-        shell::CaricaCodici(d);
-        db::Transaction tx(d);
-        auto insert =
-            d.prepare("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, "
-                      "NumeroBadge, Risultato, Ordinamento) VALUES (?, ?, ?, ?, ?, ?, ?)");
+struct Month {
+    shell::WorkRows rows;
+    db::Database db = db::Database::openInMemory();
+};
+Month& monthOfResults() {
+    static Month* month = [] {
+        auto* m = new Month;
+        shell::createAttendanceSchema(m->db);
+        shell::CaricaCodici(m->db);
+        shell::freshWorkTable(m->db, m->rows);
         std::int64_t n = 0;
         for (int e = 1; e <= 500; ++e)
             for (int day = 1; day <= 30; ++day)
                 for (int v : {52, 53, 54, 73, 101, 102, 120}) {
-                    std::string dd = text::padLeft(std::to_string(day), 2, '0');
-                    insert.bindAll({std::int64_t{e}, "202404" + dd, std::int64_t{v}, dd + "/04/24",
-                                    std::to_string(e), std::string("008:00"), ++n});
-                    insert.run();
+                    const std::string dd = text::padLeft(std::to_string(day), 2, '0');
+                    const std::string date = "202404" + dd, dataris = dd + "/04/24",
+                                      badge = std::to_string(e);
+                    shell::WorkRowValues row;
+                    row.IDDipendente = e;
+                    row.Datarisultato = date;
+                    row.Codice = v;
+                    row.Dataris = dataris;
+                    row.NumeroBadge = badge;
+                    row.Risultato = "008:00";
+                    row.Ordinamento = ++n;
+                    m->rows.add(row);
                 }
-        tx.commit();
-        return d;
+        return m;
     }();
-    return db;
+    return *month;
 }
 
 void BM_LeggiRigheGiorno(benchmark::State& state) {
-    engine::Readers readers(monthOfResults(), 100);
+    engine::Readers readers(monthOfResults().db, monthOfResults().rows, 100);
     int e = 0, day = 0;
     for (auto _ : state) {
         e = e % 500 + 1;
@@ -47,5 +55,33 @@ void BM_LeggiRigheGiorno(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LeggiRigheGiorno);
+
+// The window's SQL console reading the whole month in key order, from the work
+// table and from a plain table of the same rows and key.
+void orderedScan(benchmark::State& state, const char* table) {
+    Month& m = monthOfResults();
+    if (!m.db.hasTable("PIANA"))
+        m.db.executeScript("CREATE TABLE PIANA AS SELECT * FROM PAGHE WHERE 0; "
+                           "CREATE UNIQUE INDEX chiave ON PIANA (IDDipendente, NumeroBadge, "
+                           "Dataris, Datarisultato, Codice); "
+                           "INSERT INTO PIANA SELECT * FROM PAGHE;");
+    const std::string sql = std::string("SELECT * FROM ") + table +
+                            " ORDER BY IDDipendente, NumeroBadge, Dataris, Datarisultato, Codice";
+    for (auto _ : state) {
+        auto q = m.db.query(sql);
+        std::size_t bytes = 0;
+        while (q.step())
+            bytes += q.textView(3).size() + q.textView(1).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+void BM_OrderedScanWorkTable(benchmark::State& state) {
+    orderedScan(state, "PAGHE");
+}
+void BM_OrderedScanPlainTable(benchmark::State& state) {
+    orderedScan(state, "PIANA");
+}
+BENCHMARK(BM_OrderedScanWorkTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderedScanPlainTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

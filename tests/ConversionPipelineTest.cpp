@@ -1,12 +1,12 @@
 #include "ConversionFixture.h"
 #include "RecordingInterface.h"
+#include "demo/DemoInstallation.h"
 #include "engine/ConversionDriver.h"
 #include "engine/FinalProcedure.h"
 #include "engine/InputPreparation.h"
 #include "engine/InputValidation.h"
 #include "engine/OutputFile.h"
 #include "shell/Catalogue.h"
-#include "shell/DemoInstallation.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -399,10 +399,10 @@ TEST(InputPreparation, TransformedVariables) {
 // Every program of the catalogue converts the demo installation without failing.
 TEST(ConversionPipeline, EveryCatalogueProgramRunsOnTheDemo) {
     test::TempDir dir;
-    shell::DemoOptions options;
+    demo::DemoOptions options;
     options.employees = 3;
-    shell::createDemoInstallation(dir / "demo", options);
-    const auto input = dir / "demo" / "export" / (shell::demoExportStem(2024, 4) + "_G.TXT");
+    demo::createDemoInstallation(dir / "demo", options);
+    const auto input = dir / "demo" / "export" / (demo::demoExportStem(2024, 4) + "_G.TXT");
     std::filesystem::create_directories(dir / "out");
     const shell::Catalogue catalogue = shell::Catalogue::builtIn();
     for (const auto& entry : catalogue.entries()) {
@@ -466,9 +466,9 @@ std::string otherShape(const std::string& result, int shape, bool hours) {
 // 214 (the person identifier is read only from longer lines).
 TEST(ConversionPipeline, HarmlessVariantsOfAFileConvertToTheSameFiles) {
     test::TempDir dir;
-    shell::DemoOptions options;
+    demo::DemoOptions options;
     options.employees = 3;
-    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    const auto demo = demo::createDemoInstallation(dir / "demo", options);
     const std::string exported = test::readFile(demo.dailyResults);
     const std::vector<std::string> lines = crLfLines(exported);
     const auto variables = [&] {
@@ -580,9 +580,9 @@ private:
 
 TEST(ConversionPipeline, ProgressGoesFromTheFileToTheEmployees) {
     test::TempDir dir;
-    shell::DemoOptions options;
+    demo::DemoOptions options;
     options.employees = 4;
-    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    const auto demo = demo::createDemoInstallation(dir / "demo", options);
     auto start = shell::runStartup(demo.home, "QUILVARTE80");
     ASSERT_FALSE(start.mustEnd);
     StoppingInterface ui(engine::Stage::Writer, 1000); // never stops
@@ -631,9 +631,9 @@ TEST(ConversionPipeline, ProgressGoesFromTheFileToTheEmployees) {
 
 TEST(ConversionPipeline, AStoppedConversionKeepsThePreviousFile) {
     test::TempDir dir;
-    shell::DemoOptions options;
+    demo::DemoOptions options;
     options.employees = 6;
-    const auto demo = shell::createDemoInstallation(dir / "demo", options);
+    const auto demo = demo::createDemoInstallation(dir / "demo", options);
     const auto output = demo.home / "export" / "TRRIPA.D";
     auto start = shell::runStartup(demo.home, "QUILVARTE80");
     ASSERT_FALSE(start.mustEnd);

@@ -2,8 +2,8 @@
 
 #include "cli/Command.h"
 #include "db/Database.h"
+#include "demo/DemoInstallation.h"
 #include "shell/AttendanceSchema.h"
-#include "shell/DemoInstallation.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
 #include "text/Encoding.h"
@@ -20,8 +20,8 @@ namespace quilvarte {
 namespace {
 
 namespace fs = std::filesystem;
-using shell::createDemoInstallation;
-using shell::DemoOptions;
+using demo::createDemoInstallation;
+using demo::DemoOptions;
 
 /// The lines of an exported file, still in Windows-1252. Every line must end
 /// with CR LF and hold no other CR or LF.
@@ -77,7 +77,7 @@ std::string trimmed(const std::string& s) {
 
 struct Demo {
     test::TempDir dir;
-    shell::DemoInstallation demo;
+    demo::DemoInstallation demo;
     explicit Demo(DemoOptions options = {}) {
         demo = createDemoInstallation(dir / "demo", options);
     }
@@ -205,7 +205,7 @@ TEST(DemoInstallation, EasterSunday) {
     };
     for (Case c : {Case{2000, 4, 23}, Case{2019, 4, 21}, Case{2024, 3, 31}, Case{2025, 4, 20},
                    Case{2038, 4, 25}}) {
-        shell::MonthDay easter = shell::easterSunday(c.year);
+        demo::MonthDay easter = demo::easterSunday(c.year);
         EXPECT_EQ(easter.month, c.month) << c.year;
         EXPECT_EQ(easter.day, c.day) << c.year;
     }
@@ -301,7 +301,7 @@ TEST(DemoInstallation, RefusesAFolderThatHoldsAnInstallation) {
     const std::string database = test::readFile(d.demo.database);
     const std::string daily = test::readFile(d.demo.dailyResults);
     const std::string configuration = test::readFile(d.demo.configuration);
-    EXPECT_THROW(createDemoInstallation(d.demo.home, {3, 2024, 4, 2}), shell::DemoError);
+    EXPECT_THROW(createDemoInstallation(d.demo.home, {3, 2024, 4, 2}), demo::DemoError);
     EXPECT_EQ(test::readFile(d.demo.database), database);
     EXPECT_EQ(test::readFile(d.demo.dailyResults), daily);
     EXPECT_EQ(test::readFile(d.demo.configuration), configuration);
@@ -309,7 +309,7 @@ TEST(DemoInstallation, RefusesAFolderThatHoldsAnInstallation) {
     // A database alone is an installation too; nothing is added beside it.
     test::TempDir other;
     test::writeFile(other / "db" / "ZELTO.MDB", "archivio del cliente");
-    EXPECT_THROW(createDemoInstallation(other.path()), shell::DemoError);
+    EXPECT_THROW(createDemoInstallation(other.path()), demo::DemoError);
     EXPECT_EQ(test::readFile(other / "db" / "ZELTO.MDB"), "archivio del cliente");
     EXPECT_FALSE(fs::exists(other / "Configurazione.ini"));
     EXPECT_FALSE(fs::exists(other / "export"));
@@ -317,7 +317,7 @@ TEST(DemoInstallation, RefusesAFolderThatHoldsAnInstallation) {
     // So is an operator's CodAzienda.txt, which would otherwise be replaced.
     test::TempDir third;
     test::writeFile(third / "CodAzienda.txt", "999\r\n");
-    EXPECT_THROW(createDemoInstallation(third.path()), shell::DemoError);
+    EXPECT_THROW(createDemoInstallation(third.path()), demo::DemoError);
     EXPECT_EQ(test::readFile(third / "CodAzienda.txt"), "999\r\n");
     EXPECT_FALSE(fs::exists(third / "db"));
 }
@@ -329,7 +329,7 @@ TEST(DemoInstallation, AFailedCreationLeavesNothingBehind) {
     try {
         createDemoInstallation(dir.path(), {2, 2024, 4, 1});
         FAIL() << "created over a file named export";
-    } catch (const shell::DemoError& e) {
+    } catch (const demo::DemoError& e) {
         EXPECT_NE(std::string(e.what()).find("export"), std::string::npos) << e.what();
     }
     std::vector<std::string> left;
@@ -339,7 +339,7 @@ TEST(DemoInstallation, AFailedCreationLeavesNothingBehind) {
     EXPECT_EQ(test::readFile(dir / "export"), "non una cartella");
 
     // A path that is a file is no folder for an installation.
-    EXPECT_THROW(createDemoInstallation(dir / "export"), shell::DemoError);
+    EXPECT_THROW(createDemoInstallation(dir / "export"), demo::DemoError);
 }
 
 TEST(DemoInstallation, OptionsOutOfRangeAreRejected) {

@@ -1,4 +1,5 @@
 #include "engine/Employees.h"
+#include "WorkRowsFill.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
 
@@ -63,24 +64,27 @@ class EmployeesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::createAttendanceSchema(db);
-        shell::freshWorkTable(db);
+        shell::freshWorkTable(db, work);
         db.executeScript(kAttendanceData);
     }
 
     // Stores the line twice, on two days: an employee is listed once all the same.
     void aggiungi(const Riga& r) {
         for (const char* giorno : {"01", "02"}) {
-            db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, "
-                       "CodiceFiscale, CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, "
-                       "Funzione, Livello, DesAzienda, CodiceMeccano2, NumeroBadge, Ordinamento) "
-                       "VALUES (?, ?, 51, ?, ?, ?, ?, '008:00', 'REPARTO', ?, 'FUNZ FILE', ?, ?, "
-                       "?, ?, ?)",
-                       {r.id, "202403" + std::string(giorno), std::string(giorno) + "/03/24",
-                        r.codiceFiscale, r.codiceMeccano, r.nominativo, r.matricola, r.livello,
-                        r.desAzienda, r.codiceMeccano2, r.badge, ++ordinamento});
+            test::storeWorkRows(
+                db, work,
+                "(IDDipendente, Datarisultato, Codice, Dataris, "
+                "CodiceFiscale, CodiceMeccano, Nominativo, Risultato, Reparto, Matricola, "
+                "Funzione, Livello, DesAzienda, CodiceMeccano2, NumeroBadge, Ordinamento) "
+                "VALUES (?, ?, 51, ?, ?, ?, ?, '008:00', 'REPARTO', ?, 'FUNZ FILE', ?, ?, "
+                "?, ?, ?)",
+                {r.id, "202403" + std::string(giorno), std::string(giorno) + "/03/24",
+                 r.codiceFiscale, r.codiceMeccano, r.nominativo, r.matricola, r.livello,
+                 r.desAzienda, r.codiceMeccano2, r.badge, ++ordinamento});
         }
     }
 
+    shell::WorkRows work; // before the connection that reads it
     Database db = Database::openInMemory();
     std::int64_t ordinamento = 0;
 };

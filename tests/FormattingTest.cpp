@@ -178,6 +178,9 @@ TEST(Date, LeapYearsAndMonthLengths) {
     EXPECT_EQ((Date{2024, 3, 5}).text(), "05/03/2024");
 }
 
+// Regression: two-digit years from 30 were read as the 1900s, so a results file
+// of March 2031, which the import accepts and every date field writes as 2031,
+// had the weekdays and Saturdays of March 1931.
 TEST(DataDaTesto, TwoAndFourDigitYears) {
     struct Case {
         std::string_view text;
@@ -185,13 +188,40 @@ TEST(DataDaTesto, TwoAndFourDigitYears) {
     };
     const std::vector<Case> cases = {
         {"15/03/24", {2024, 3, 15}},   {"01/01/00", {2000, 1, 1}},
-        {"31/12/29", {2029, 12, 31}},  {"01/01/30", {1930, 1, 1}},
-        {"31/12/99", {1999, 12, 31}},  {"29/02/24", {2024, 2, 29}},
+        {"31/12/29", {2029, 12, 31}},  {"01/01/30", {2030, 1, 1}},
+        {"31/12/99", {2099, 12, 31}},  {"29/02/24", {2024, 2, 29}},
         {"29/02/00", {2000, 2, 29}},   {"15/03/2024", {2024, 3, 15}},
         {"15/03/1999", {1999, 3, 15}}, {"15/03/24 08:00", {2024, 3, 15}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DataDaTesto(c.text), c.expected) << c.text;
+}
+
+TEST(Date, SaturdaysInMonth) {
+    struct Case {
+        int year, month, saturdays;
+    } cases[] = {
+        {2026, 1, 5},                             // starts on a Thursday: the 3rd to the 31st
+        {2026, 2, 4}, {2020, 2, 5},               // leap February starting on a Saturday
+        {2021, 2, 4},                             // 28 days: always four
+        {2031, 3, 5}, {2095, 4, 5}, {2100, 2, 4}, // not leap
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saturdaysInMonth(c.year, c.month), c.saturdays) << c.year << "-" << c.month;
+}
+
+TEST(HoursResult, TheExportsOwnForm) {
+    struct Case {
+        bool debit;
+        std::int64_t minutes;
+        std::string_view text;
+    } cases[] = {
+        {false, 0, "000:00"},      {false, 510, "008:30"},  {false, 59999, "999:59"},
+        {false, 60000, "1000:00"}, {true, 90, "-01:30"},    {true, 0, "-00:00"},
+        {true, 5999, "-99:59"},    {true, 6000, "-100:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hoursResult(c.debit, c.minutes), c.text) << c.minutes;
 }
 
 TEST(DataDaTesto, TextThatIsNoDateIsRefused) {
@@ -240,7 +270,8 @@ TEST(GiornoSettimana, ItalianInitials) {
         {"23/03/24", "S"},
         {"29/02/24", "G"},   // leap day 2024 was a Thursday
         {"01/01/00", "S"},   // 1 January 2000 was a Saturday
-        {"31/12/99", "V"},   // 31 December 1999 was a Friday
+        {"31/12/99", "G"},   // 31 December 2099 is a Thursday
+        {"01/03/31", "S"},   // 1 March 2031 is a Saturday (1931: a Sunday)
         {"15/03/2024", "V"}, // ten-character text
         {"31/04/24", ""},    // a day the month does not have
         {"", ""},

@@ -5,6 +5,7 @@
 #include "shell/WorkSchema.h"
 
 #include "TestSupport.h"
+#include "WorkRowsFill.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ constexpr const char* kVariabili = R"(
 // Verdi). Rossi's variable 53 comes first in import order, and he has a row of
 // May that is not a day of April.
 constexpr const char* kRisultati = R"(
-    INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge, Risultato,
+    (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge, Risultato,
                        Nominativo, Ordinamento) VALUES
         (7, '20240402', 53, '02/04/24', '107', '001:20', 'ROSSI MARIO', 1),
         (7, '20240402', 52, '02/04/24', '107', '008:30', 'ROSSI MARIO', 2),
@@ -41,7 +42,7 @@ constexpr const char* kRisultati = R"(
         (7, '20240502', 52, '02/05/24', '107', '006:00', 'ROSSI MARIO', 7),
         (8, '20240401', 53, '01/04/24', '108', '002:00', 'BIANCHI ANNA', 8),
         (9, '20240408', 60, '08/04/24', '109', '004:00', 'VERDI LUCA', 9),
-        (9, '20240409', 61, '09/04/24', '109', '001:00', 'VERDI LUCA', 10);
+        (9, '20240409', 61, '09/04/24', '109', '001:00', 'VERDI LUCA', 10)
 )";
 
 // Columns of customer "04005", inserted out of order. The domain columns name a
@@ -80,6 +81,7 @@ protected:
         shell::CaricaCodici(db()); // adds the payroll-code columns
         db().executeScript(kVariabili);
         session.codes = shell::CaricaCodici(db());
+        shell::freshWorkTable(db(), session.workRows);
         session.customerCode = "04005";
         ctx.outputFolder = dir.path();
         ctx.firstResultDate = "01/04/24";
@@ -112,7 +114,7 @@ protected:
 
 TEST_F(GenericLayoutTest, ConfiguredColumnsThenDayValuesThenFiller) {
     configura();
-    db().executeScript(kRisultati);
+    test::storeWorkRows(db(), session.workRows, kRisultati);
 
     // Columns: badge in 6, one blank in 2, variable in 4, nothing for "X", first
     // character of the variable in 1. Days in hours and hundredths: 008:30 is
@@ -132,13 +134,12 @@ TEST_F(GenericLayoutTest, ConfiguredColumnsThenDayValuesThenFiller) {
 TEST_F(GenericLayoutTest, WithoutConfigurationLinesStartWithTheDays) {
     // Exported without identifier: the employee is found by badge and has a
     // person of his own, while his rows carry 0.
-    db().executeScript(R"(
-        INSERT INTO ANAG_COMUNICAZIONE (NUMERO_BADGE, ID_PERSONA) VALUES (12, 500);
-        INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge, Risultato,
-                           Nominativo, Ordinamento) VALUES
+    db().execute("INSERT INTO ANAG_COMUNICAZIONE (NUMERO_BADGE, ID_PERSONA) VALUES (12, 500)");
+    test::storeWorkRows(db(), session.workRows, R"(
+        (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge, Risultato,
+         Nominativo, Ordinamento) VALUES
             (0, '20240429', 52, '29/04/24', '12', '004:06', 'NERI PIA', 1),
-            (0, '20240430', 61, '30/04/24', '12', '001:00', 'NERI PIA', 2);
-    )");
+            (0, '20240430', 61, '30/04/24', '12', '001:00', 'NERI PIA', 2))");
     ASSERT_FALSE(db().hasTable("PAGHE_CONFIGURAZIONE"));
 
     // 004:06 is 4 hours and 10 hundredths.
@@ -148,7 +149,7 @@ TEST_F(GenericLayoutTest, WithoutConfigurationLinesStartWithTheDays) {
 
 TEST_F(GenericLayoutTest, UnknownSourceFieldStopsTheWriterBeforeAnyFile) {
     configura();
-    db().executeScript(kRisultati);
+    test::storeWorkRows(db(), session.workRows, kRisultati);
     db().execute("INSERT INTO PAGHE_CONFIGURAZIONE (CodCliente, NumeroColonna, CampoProvenienza, "
                  "CodTipoFormattazione, Lunghezza) VALUES ('04005', 6, 'Matricola', 'A', 10)");
     try {

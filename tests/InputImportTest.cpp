@@ -42,6 +42,7 @@ protected:
             "INSERT INTO LISTA_VARIABILI VALUES (5, 'Malattia'), (52, 'Ordinarie'), "
             "(53, 'Straordinario');");
         shell::CaricaCodici(*session.database);
+        shell::freshWorkTable(*session.database, session.workRows);
         session.folders.applications = dir.path().string();
         ctx.program = "Paghe ZUCCHETTI";
     }
@@ -478,6 +479,6 @@ TEST_F(Import, AnIdentifierOfTwoEmployeesIsRejectedForBoth) {
     // run stops.
     ctx.workTableStyle = false;
     ctx.program = "Tracciato Drevin (DOS)";
-    session.database->execute("DELETE FROM PAGHE");
+    session.workRows.clear();
     EXPECT_THROW(import(bytes), std::runtime_error);
 }

@@ -202,3 +202,17 @@ TEST(IpsoaWriter, AVariableMissingFromTheListIsARejectedLine) {
         << run.err;
     EXPECT_TRUE(f.hasOutput(kFile));
 }
+
+// Regression: a month whose total of hours is a debit was written with the sign
+// before three hour digits ("-001:30"), so the item read its hours from "-00"
+// and lost them: 1 h 30 of debit gave 000,50. The item carries the magnitude.
+TEST(IpsoaWriter, ADebitTotalKeepsItsHours) {
+    IpsoaFixture f;
+    addPerson(f, 1, "42", "", "");
+    auto run = f.convert("Paghe IPSOA Lul",
+                         f.writeResults("RIS_G.TXT", {rossi(52, "20240301", "-01:00"),
+                                                      rossi(52, "20240302", "-00:30")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(f.linesOfKind(";;06;"),
+              std::vector<std::string>{"000777;;06;42;20240301;20240331;C0001;001,50\r"});
+}

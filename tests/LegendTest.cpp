@@ -1,4 +1,5 @@
 #include "engine/Legend.h"
+#include "WorkRowsFill.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
 #include "text/Utf8.h"
@@ -116,7 +117,7 @@ class LegendTotalsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::createAttendanceSchema(db);
-        shell::freshWorkTable(db);
+        shell::freshWorkTable(db, work);
         db.executeScript(R"(
             INSERT INTO ANAG_COMUNICAZIONE (NUMERO_BADGE, ID_PERSONA) VALUES (77, 1003);
             INSERT INTO ANAG_PERSONALI (ID_PERSONA, Cognome, Nome) VALUES (1003, 'VERDI', 'LUCA');
@@ -130,14 +131,17 @@ protected:
         for (int i = 0; i < quante; ++i) {
             giornoDopo = giornoDopo % 31 + 1;
             std::string giorno = (giornoDopo < 10 ? "0" : "") + std::to_string(giornoDopo);
-            db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, "
-                       "Nominativo, Risultato, NumeroBadge, Ordinamento) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                       {id, "202403" + giorno, std::int64_t{codice}, giorno + "/03/24",
-                        "DIPENDENTE " + badge, std::string(risultato), badge, ++ordinamento});
+            test::storeWorkRows(db, work,
+                                "(IDDipendente, Datarisultato, Codice, Dataris, "
+                                "Nominativo, Risultato, NumeroBadge, Ordinamento) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                                {id, "202403" + giorno, std::int64_t{codice}, giorno + "/03/24",
+                                 "DIPENDENTE " + badge, std::string(risultato), badge,
+                                 ++ordinamento});
         }
     }
 
+    shell::WorkRows work; // before the connection that reads it
     Database db = Database::openInMemory();
     shell::VariableCodeCache codici = codiciDiProva();
     std::int64_t ordinamento = 0;
@@ -174,7 +178,7 @@ TEST_F(LegendTotalsTest, TotalsOfAnEmployeeWithIdentifier) {
     d.IDPersona = 1001;
     d.IDDipendente = 1001;
     d.NumeroBadge = "123";
-    auto legenda = engine::CaricaTotaliLegenda(db, codici, d);
+    auto legenda = engine::CaricaTotaliLegenda(work, codici, d);
 
     ASSERT_EQ(legenda.size(), 4u);
     // -90 + 120 minutes; only the positive result is a day.
@@ -202,14 +206,14 @@ TEST_F(LegendTotalsTest, TotalsOfABadgeLoadedEmployee) {
     ASSERT_EQ(verdi->IDPersona, 1003);
     ASSERT_EQ(verdi->IDDipendente, 0);
 
-    auto legenda = engine::CaricaTotaliLegenda(db, codici, *verdi);
+    auto legenda = engine::CaricaTotaliLegenda(work, codici, *verdi);
     ASSERT_EQ(legenda.size(), 2u);
     expectRiga(legenda[0], 51, 120, 2, 2, "77", "STRAÒ");
     expectRiga(legenda[1], 52, -30, 0, 1, "77", "ORD52");
 
     engine::clsDipendente altro;
     altro.NumeroBadge = "770";
-    auto legendaAltro = engine::CaricaTotaliLegenda(db, codici, altro);
+    auto legendaAltro = engine::CaricaTotaliLegenda(work, codici, altro);
     ASSERT_EQ(legendaAltro.size(), 1u);
     expectRiga(legendaAltro[0], 51, 540, 1, 1, "770", "STRAÒ");
 }

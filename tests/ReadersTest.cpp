@@ -1,4 +1,5 @@
 #include "engine/Readers.h"
+#include "WorkRowsFill.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
 
@@ -16,15 +17,17 @@ protected:
     void SetUp() override {
         shell::createAttendanceSchema(db);
         shell::CaricaCodici(db);
+        shell::freshWorkTable(db, work);
         // Employee 7 exported with its identifier, employee with badge 12 without.
-        db.executeScript(R"(
-            INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge,
-                               Risultato, Matricola, Nominativo, Ordinamento) VALUES
+        test::storeWorkRows(db, work, R"(
+            (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge,
+             Risultato, Matricola, Nominativo, Ordinamento) VALUES
               (7, '20240415', 53, '15/04/24', '7', ' 001:00 ', 'M7', 'Rossi', 2),
               (7, '20240415', 52, '15/04/24', '7', '008:00', 'M7', 'Rossi', 1),
               (7, '20240416', 52, '16/04/24', '7', '007:00', 'M7', 'Rossi', 3),
               (0, '20240415', 52, '15/04/24', '12', '004:00', 'M12', 'Bianchi', 4),
-              (0, '20240415', 5, '15/04/24', '12', '002:00', 'M12', 'Bianchi', 5);
+              (0, '20240415', 5, '15/04/24', '12', '002:00', 'M12', 'Bianchi', 5))");
+        db.executeScript(R"(
             INSERT INTO LISTA_VARIABILI (VARIABILE, Descrizione, CODICE_NUMERICO_SECONDARIO,
                                          CODICE_PAGHE3, CODICE_PAGHE4)
               VALUES (5, 'Banca ore', 1, NULL, NULL), (52, 'Ordinarie', 0, NULL, NULL),
@@ -41,13 +44,14 @@ protected:
             INSERT INTO ANAG_PRESENZE (ID_PERSONA, CODICE_MECCANOGRAFICO) VALUES (7, '0000000042');
         )");
     }
+    shell::WorkRows work; // before the connection that reads it
     db::Database db = db::Database::openInMemory();
 };
 
 } // namespace
 
 TEST_F(ReadersTest, DayRowsOfEitherLoaderInImportOrder) {
-    Readers r(db, 100);
+    Readers r(db, work, 100);
     auto rossi = r.LeggiRigheGiorno({7, "7"}, "01/04/24", 15);
     ASSERT_EQ(rossi.size(), 2u);
     EXPECT_EQ(rossi[0].Codice, 52);
@@ -64,7 +68,7 @@ TEST_F(ReadersTest, DayRowsOfEitherLoaderInImportOrder) {
 }
 
 TEST_F(ReadersTest, SingleResultReaders) {
-    Readers r(db, 100);
+    Readers r(db, work, 100);
     EXPECT_EQ(r.RisultatoCodice({7, "7"}, 52), "008:00");
     EXPECT_EQ(r.RisultatoCodice({7, "7"}, 99), "");
     EXPECT_EQ(r.RisultatoGiornoCodice({7, "7"}, 53, "01/04/24", 15), "001:00");
@@ -78,7 +82,7 @@ TEST_F(ReadersTest, SingleResultReaders) {
 }
 
 TEST_F(ReadersTest, AbsenceOfTheDay) {
-    Readers r(db, 100);
+    Readers r(db, work, 100);
     // Only long-period absences count (secondary numeric code 1); Ferie does not.
     EXPECT_FALSE(r.GiustificativoDelGiorno(7, "01/04/24", 9));
     auto a = r.GiustificativoDelGiorno(7, "01/04/24", 10);
@@ -96,13 +100,13 @@ TEST_F(ReadersTest, AbsenceOfTheDay) {
     EXPECT_TRUE(r.GiustificativoDelGiorno(7, "01/04/24", 28));
     // A day the month does not have.
     EXPECT_FALSE(r.GiustificativoDelGiorno(7, "01/04/24", 31));
-    Readers site(db, 9734);
+    Readers site(db, work, 9734);
     EXPECT_EQ(site.GiustificativoDelGiorno(7, "01/04/24", 11)->code, "MAL4");
     EXPECT_EQ(site.GiustificativoDelGiornoLul(7, "01/04/24", 11)->code, "MAL3");
 }
 
 TEST_F(ReadersTest, AbsencePeriodsOfAPayrollCode) {
-    Readers r(db, 100);
+    Readers r(db, work, 100);
     // The period of the year before reaches into April too.
     EXPECT_EQ(r.PeriodiGiustificativo("42", 60, "20240411"), "10042024120420241404202314042024");
     EXPECT_EQ(r.PeriodiGiustificativo("42", 60, "202404"),
@@ -111,7 +115,7 @@ TEST_F(ReadersTest, AbsencePeriodsOfAPayrollCode) {
 }
 
 TEST_F(ReadersTest, Holidays) {
-    Readers r(db, 100);
+    Readers r(db, work, 100);
     EXPECT_TRUE(r.EFestivo({2024, 4, 25}));
     EXPECT_TRUE(r.EFestivo({2024, 5, 1}));
     EXPECT_FALSE(r.EFestivo({2024, 4, 24}));

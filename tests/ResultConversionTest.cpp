@@ -199,3 +199,19 @@ TEST(OreGiornaliere, EightWhenMissingElseRounded) {
 }
 
 } // namespace
+
+// The writers read a person's hours per day only where the mode needs them; the
+// test is whether the conversion refuses hours per day of 0.
+TEST(ModeNeedsHoursPerDay, ExactlyTheModesThatDivide) {
+    for (std::string_view mode :
+         {"DaOreAGiorni", "DaOreAGiorniTot", "DaOreAGiorniLul", "DaOreAGiorniX", " DaOreAGiorni",
+          "DaOreAGiorni ", "DaOreAOre", "DaGiorniAOre", "DaMinutiAOreLul", "32", ""}) {
+        bool divides = false;
+        try {
+            ConvertiRisultato(mode, "016.00", false, 0, 0, "", 0.0);
+        } catch (const OreGiornaliereNonValide&) {
+            divides = true;
+        }
+        EXPECT_EQ(modeNeedsHoursPerDay(mode), divides) << "[" << mode << "]";
+    }
+}

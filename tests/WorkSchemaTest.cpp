@@ -1,5 +1,6 @@
 #include "shell/WorkSchema.h"
 #include "TestSupport.h"
+#include "WorkRowsFill.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ TEST(CaricaCodici, CreatesWhatIsMissingAndIsStableOnASecondStart) {
         EXPECT_TRUE(db.hasTable(t)) << t;
     // The work table lives in its scratch database, not in the attendance one.
     EXPECT_FALSE(db.hasTable("PAGHE"));
+    shell::WorkRows work;
+    shell::freshWorkTable(db, work);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM lavoro.sqlite_master WHERE name = 'PAGHE'"),
               1);
     EXPECT_EQ(fieldNames(db, "LISTA_VARIABILI"),
@@ -63,12 +66,15 @@ TEST(CaricaCodici, CreatesWhatIsMissingAndIsStableOnASecondStart) {
                                         "CodiceMeccano2", "NumeroBadge", "Ordinamento"}));
 
     db.execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (1, 'Paghe SPL°1')");
-    db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
-               "VALUES (1, '20240415', 52, '15/04/24', '7')");
+    test::storeWorkRows(db, work,
+                        "(IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
+                        "VALUES (1, '20240415', 52, '15/04/24', '7')");
     std::string before = schemaText(db);
     shell::CaricaCodici(db);
     EXPECT_EQ(schemaText(db), before);
-    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
+    // Reloading the codes (the code editor does) leaves the last conversion's rows
+    // to the SQL console.
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 1);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM TRACCIATO"), 1);
 }
 
@@ -82,13 +88,17 @@ TEST(CaricaCodici, MovesTheWorkTableOutOfTheAttendanceDatabase) {
     db.execute("INSERT INTO LISTA_VARIABILI (VARIABILE, Descrizione) VALUES (52, 'Ordinarie')");
     shell::CaricaCodici(db);
     EXPECT_FALSE(db.hasTable("PAGHE"));
-    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
     EXPECT_EQ(db.scalarText("SELECT Descrizione FROM LISTA_VARIABILI WHERE VARIABILE = 52"),
               "Ordinarie");
+    shell::WorkRows work;
+    shell::freshWorkTable(db, work);
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
     // A fresh work table for the next run: the rows of this one are gone.
-    db.execute("INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
-               "VALUES (2, '20240416', 52, '16/04/24', '8')");
-    shell::freshWorkTable(db);
+    test::storeWorkRows(db, work,
+                        "(IDDipendente, Datarisultato, Codice, Dataris, NumeroBadge) "
+                        "VALUES (2, '20240416', 52, '16/04/24', '8')");
+    EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 1);
+    shell::freshWorkTable(db, work);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 0);
 }
 
@@ -147,19 +157,26 @@ TEST(CaricaCodici, PagheKeepsEmployeesApartAndRejectsTrueDuplicates) {
     Database db = Database::openInMemory();
     createProductTables(db);
     shell::CaricaCodici(db);
-    const char* insert = "INSERT INTO PAGHE (IDDipendente, Datarisultato, Codice, Dataris, "
-                         "NumeroBadge) VALUES (?, ?, ?, ?, ?)";
-    auto row = [](std::int64_t id, const char* date, std::int64_t code, const char* dataris,
-                  const char* badge) {
-        return db::Values{id, std::string(date), code, std::string(dataris), std::string(badge)};
+    shell::WorkRows work;
+    shell::freshWorkTable(db, work);
+    auto add = [&](std::int64_t id, const char* date, std::int64_t code, const char* dataris,
+                   const char* badge) {
+        shell::WorkRowValues v;
+        v.IDDipendente = id;
+        v.Datarisultato = date;
+        v.Codice = code;
+        v.Dataris = dataris;
+        v.NumeroBadge = badge;
+        return work.add(v);
     };
+    using R = shell::WorkRows::Refusal;
     // Two employees without person identifier on the same day and variable.
-    db.execute(insert, row(0, "20240415", 52, "15/04/24", "101"));
-    db.execute(insert, row(0, "20240415", 52, "15/04/24", "102"));
+    EXPECT_EQ(add(0, "20240415", 52, "15/04/24", "101"), R::None);
+    EXPECT_EQ(add(0, "20240415", 52, "15/04/24", "102"), R::None);
     // The "risultati.ini" layout carries only Dataris: days stay apart.
-    db.execute(insert, row(0, "", 52, "15/04/24", "MEC1"));
-    db.execute(insert, row(0, "", 52, "16/04/24", "MEC1"));
-    EXPECT_THROW(db.execute(insert, row(0, "20240415", 52, "15/04/24", "101")), db::DatabaseError);
+    EXPECT_EQ(add(0, "", 52, "15/04/24", "MEC1"), R::None);
+    EXPECT_EQ(add(0, "", 52, "16/04/24", "MEC1"), R::None);
+    EXPECT_EQ(add(0, "20240415", 52, "15/04/24", "101"), R::Duplicate);
     EXPECT_EQ(db.scalarInteger("SELECT count(*) FROM PAGHE"), 4);
 }
 

@@ -1,7 +1,7 @@
 // quilvarte-cli init-demo DIR [--employees N] [--month AAAA-MM] [--seed N]
 
 #include "cli/Command.h"
-#include "shell/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,8 +28,8 @@ std::optional<std::uint64_t> digitsValue(std::string_view s) {
 
 std::string employeesCheck(const std::string& text) {
     auto n = digitsValue(text);
-    if (!n || *n < 1 || *n > static_cast<std::uint64_t>(shell::kMaxDemoEmployees))
-        return "atteso un numero intero da 1 a " + std::to_string(shell::kMaxDemoEmployees) +
+    if (!n || *n < 1 || *n > static_cast<std::uint64_t>(demo::kMaxDemoEmployees))
+        return "atteso un numero intero da 1 a " + std::to_string(demo::kMaxDemoEmployees) +
                ", ricevuto \"" + text + "\"";
     return {};
 }
@@ -40,16 +40,16 @@ std::optional<std::pair<int, int>> yearAndMonth(const std::string& text) {
                     : std::nullopt;
     auto month = year ? digitsValue(std::string_view(text).substr(5, 2)) : std::nullopt;
     if (!year || !month || *month < 1 || *month > 12 ||
-        *year < static_cast<std::uint64_t>(shell::kFirstDemoYear) ||
-        *year > static_cast<std::uint64_t>(shell::kLastDemoYear))
+        *year < static_cast<std::uint64_t>(demo::kFirstDemoYear) ||
+        *year > static_cast<std::uint64_t>(demo::kLastDemoYear))
         return std::nullopt;
     return std::pair{static_cast<int>(*year), static_cast<int>(*month)};
 }
 
 std::string monthCheck(const std::string& text) {
     if (!yearAndMonth(text))
-        return "atteso un mese AAAA-MM fra " + std::to_string(shell::kFirstDemoYear) + "-01 e " +
-               std::to_string(shell::kLastDemoYear) + "-12, ricevuto \"" + text + "\"";
+        return "atteso un mese AAAA-MM fra " + std::to_string(demo::kFirstDemoYear) + "-01 e " +
+               std::to_string(demo::kLastDemoYear) + "-12, ricevuto \"" + text + "\"";
     return {};
 }
 
@@ -70,9 +70,8 @@ public:
             ->required();
         command
             ->add_option("--employees", employees_,
-                         "Quanti dipendenti (1-" + std::to_string(shell::kMaxDemoEmployees) +
-                             ", predefiniti " + std::to_string(shell::DemoOptions{}.employees) +
-                             ")")
+                         "Quanti dipendenti (1-" + std::to_string(demo::kMaxDemoEmployees) +
+                             ", predefiniti " + std::to_string(demo::DemoOptions{}.employees) + ")")
             ->type_name("N")
             ->check(employeesCheck);
         command->add_option("--month", month_, "Il mese dei risultati")
@@ -90,7 +89,7 @@ public:
         if (home_.empty())
             throw UsageError("la cartella dell'installazione (DIR) è vuota");
         // The values passed their checks while the command line was read.
-        shell::DemoOptions options;
+        demo::DemoOptions options;
         if (employees_)
             options.employees = static_cast<int>(*digitsValue(*employees_));
         if (month_)
@@ -98,9 +97,9 @@ public:
         if (seed_)
             options.seed = *digitsValue(*seed_);
 
-        shell::DemoInstallation demo;
+        demo::DemoInstallation demo;
         try {
-            demo = shell::createDemoInstallation(home_, options);
+            demo = demo::createDemoInstallation(home_, options);
         } catch (const std::exception& e) {
             err << "quilvarte-cli init-demo: " << e.what() << "\n";
             return kExitFailure;

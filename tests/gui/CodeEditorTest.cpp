@@ -23,8 +23,8 @@
 #include "CodesTab.h"
 #include "MainWindow.h"
 #include "db/Database.h"
+#include "demo/DemoInstallation.h"
 #include "mapping/CodeOperations.h"
-#include "shell/DemoInstallation.h"
 
 using namespace quilvarte;
 using gui::MainWindow;
@@ -44,7 +44,7 @@ class CodeEditorTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    shell::DemoInstallation demo_;
+    demo::DemoInstallation demo_;
 
     db::Database database() { return db::Database::open(demo_.database); }
 
@@ -102,7 +102,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        demo_ = shell::createDemoInstallation(dir_->filePath("demo").toStdString());
+        demo_ = demo::createDemoInstallation(dir_->filePath("demo").toStdString());
     }
     void cleanup() { dir_.reset(); }
 

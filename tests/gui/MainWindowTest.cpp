@@ -32,9 +32,9 @@
 
 #include "MainWindow.h"
 #include "db/Database.h"
+#include "demo/DemoInstallation.h"
 #include "engine/ConversionDriver.h"
 #include "shell/AttendanceArchive.h"
-#include "shell/DemoInstallation.h"
 
 using namespace quilvarte;
 using gui::MainWindow;
@@ -62,7 +62,7 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    shell::DemoInstallation demo_;
+    demo::DemoInstallation demo_;
 
     // Changes the installation before the window starts on it.
     void setInfo(const std::string& column, const std::string& value) {
@@ -104,7 +104,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        demo_ = shell::createDemoInstallation(dir_->filePath("demo").toStdString());
+        demo_ = demo::createDemoInstallation(dir_->filePath("demo").toStdString());
     }
     void cleanup() { dir_.reset(); }
 

@@ -131,7 +131,7 @@ const std::vector<clsDipendente>& ConversionContext::dipendenti() {
 
 Readers& ConversionContext::readers() {
     if (!readers_)
-        readers_.emplace(db(), customer());
+        readers_.emplace(db(), session.workRows, customer());
     return *readers_;
 }
 

@@ -151,7 +151,7 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
         return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
                       "l'aggiornamento di programma.",
                       "Informazione");
-    shell::freshWorkTable(*session.database);
+    shell::freshWorkTable(*session.database, session.workRows);
     if (request.program.empty())
         return refuse("Selezionare il programma paghe utilizzato.", "Attenzione");
     // A date the writers would print must be a real day: the mask alone lets 99/99/9999 by.

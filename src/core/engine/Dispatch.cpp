@@ -110,7 +110,7 @@ DispatchResult SceltaTracciato(ConversionContext& ctx, std::filesystem::path& ch
 
     // Each run's rows replace the previous run's: a second run of the same
     // conversion (the totals after the days) must not read the first one's rows.
-    shell::workRows(ctx.db()).clear();
+    ctx.session.workRows.clear();
     ctx.newWorkTableRows();
     ctx.stream = RecordStreamState{};
     ctx.ordinamento = 0;

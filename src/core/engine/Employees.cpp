@@ -7,6 +7,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "engine/Formatting.h"
 #include "text/Numbers.h"
 #include "text/Utf8.h"
 
@@ -411,7 +412,7 @@ std::optional<int> BaseGiornaliera(const db::Database& db, std::int64_t idPerson
                   text::charCount(dataGGMMAA) >= 8;
     year_month_day data{};
     if (valida) {
-        data = year_month_day{year(2000 + static_cast<int>(*anno)),
+        data = year_month_day{year(Date::yearOfTwoDigits(static_cast<int>(*anno))),
                               month(static_cast<unsigned>(*mese)),
                               day(static_cast<unsigned>(*giorno))};
         valida = data.ok();

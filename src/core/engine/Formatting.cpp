@@ -299,6 +299,21 @@ std::int64_t MinutiDaTesto(std::string_view s) {
     return negative ? -total : total;
 }
 
+std::string hoursResult(bool debit, std::int64_t minutes) {
+    std::array<char, 24> buffer;
+    std::string out;
+    out.reserve(7);
+    if (debit)
+        out += '-';
+    const std::string_view hours =
+        writeInteger(minutes / 60, buffer.data(), buffer.data() + buffer.size());
+    out.append(hours.size() < (debit ? 2u : 3u) ? (debit ? 2u : 3u) - hours.size() : 0, '0');
+    out.append(hours);
+    out += ':';
+    out.append(atLeastTwoDigits(minutes % 60, buffer));
+    return out;
+}
+
 std::string SpaziAlPostoDiZeri(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -312,14 +327,19 @@ std::string SpaziAlPostoDiZeri(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 int Date::weekday() const {
-    // Days since 1970-01-01 (a Thursday), by the civil-from-days reckoning.
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long days = static_cast<long>(era) * 146097 + doe - 719468;
-    return static_cast<int>(((days + 4) % 7 + 7) % 7);
+    return static_cast<int>(std::chrono::weekday(std::chrono::sys_days(calendar())).c_encoding());
+}
+
+int saturdaysInMonth(int year, int month) {
+    using namespace std::chrono;
+    const year_month ym =
+        std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)};
+    const std::chrono::weekday first{sys_days(ym / 1)};
+    // The first Saturday falls on day 1 + (Saturday - first weekday); the rest
+    // follow every seven days up to the month's last day.
+    const int firstSaturday = 1 + static_cast<int>((Saturday - first).count());
+    const int lastDay = static_cast<int>(static_cast<unsigned>((ym / last).day()));
+    return (lastDay - firstSaturday) / 7 + 1;
 }
 
 std::string Date::text() const {
@@ -347,7 +367,7 @@ std::optional<Date> Date::fromText(std::string_view s) {
     if (low >= 0)
         d.year = high * 100 + low;
     else
-        d.year = high < 30 ? 2000 + high : 1900 + high;
+        d.year = yearOfTwoDigits(high);
     if (!d.isValid())
         return std::nullopt;
     return d;

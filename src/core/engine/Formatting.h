@@ -6,6 +6,7 @@
 // Widths count characters, so an accented letter takes one position. Numbers are
 // written without any locale: the decimal mark is always the one asked for.
 
+#include <chrono>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,10 @@ std::string FormattaMinuti(std::int64_t minutes, BaseMinuti base, std::string_vi
 /// ("-01:30" is -90). The minutes are always the last two characters.
 std::int64_t MinutiDaTesto(std::string_view text);
 
+/// The export's text of `minutes` (not negative) of hours: "hhh:mm", or "-hh:mm"
+/// for a debit; more hours than the digits hold are written in full.
+std::string hoursResult(bool debit, std::int64_t minutes);
+
 /// The text with its leading zeros turned into blanks, length unchanged:
 /// "0000012345" is "     12345", an all-zero text is all blanks.
 std::string SpaziAlPostoDiZeri(std::string_view text);
@@ -78,8 +83,10 @@ std::string SpaziAlPostoDiZeri(std::string_view text);
 // ---------------------------------------------------------------------------
 // Dates
 
-/// A calendar date of the proleptic Gregorian calendar. Member order makes the
-/// defaulted comparison chronological.
+/// A calendar date of the proleptic Gregorian calendar, kept as three numbers so
+/// that writers can build one from a period's year and month and any day number;
+/// the reckoning (length of a month, weekday, validity) is std::chrono's. Member
+/// order makes the defaulted comparison chronological.
 struct Date {
     int year = 2000;
     int month = 1;
@@ -88,26 +95,35 @@ struct Date {
     friend constexpr bool operator==(const Date&, const Date&) = default;
     friend constexpr auto operator<=>(const Date&, const Date&) = default;
 
-    static constexpr bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+    constexpr std::chrono::year_month_day calendar() const {
+        return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+               std::chrono::day{static_cast<unsigned>(day)};
+    }
+    static constexpr bool isLeapYear(int y) { return std::chrono::year{y}.is_leap(); }
     static constexpr int daysInMonth(int y, int m) {
-        constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
+        const auto last =
+            std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} / std::chrono::last;
+        return static_cast<int>(static_cast<unsigned>(last.day()));
     }
-    constexpr bool isValid() const {
-        return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-               day <= daysInMonth(year, month);
-    }
+    constexpr bool isValid() const { return year >= 1 && year <= 9999 && calendar().ok(); }
+
+    /// The year of a two-digit year "AA": always of the 2000s, the century every
+    /// date field writes ("20") and the one the import checks a day against.
+    static constexpr int yearOfTwoDigits(int yy) { return 2000 + yy; }
 
     /// 0 for Sunday, 1 for Monday, ..., 6 for Saturday.
     int weekday() const;
     /// "GG/MM/AAAA", the form every date formatter here accepts.
     std::string text() const;
 
-    /// Reads "GG/MM/AA" (years 00-29 are 2000-2029, 30-99 are 1930-1999) or
-    /// "GG/MM/AAAA" by position, the separators not checked; anything after the
-    /// year (a time of day) is ignored. Nothing when the text is no real date.
+    /// Reads "GG/MM/AA" (a two-digit year by yearOfTwoDigits) or "GG/MM/AAAA" by
+    /// position, the separators not checked; anything after the year (a time of
+    /// day) is ignored. Nothing when the text is no real date.
     static std::optional<Date> fromText(std::string_view text);
 };
+
+/// The Saturdays of a month (4 or 5).
+int saturdaysInMonth(int year, int month);
 
 /// A date text that names no real day (31/02, month 13, letters, too short).
 class DataNonValida : public std::runtime_error {

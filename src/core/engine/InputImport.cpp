@@ -11,13 +11,8 @@
 #include "text/Utf8.h"
 
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <map>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace quilvarte::engine {
 namespace {
@@ -56,7 +51,7 @@ InputImport::InputImport(ConversionContext& context, std::filesystem::path shown
       variables_(VariableKinds::load(context.db(),
                                      layoutTableUsed(context.customer(), context.layoutInForce),
                                      context.layoutInForce)),
-      work_(shell::workRows(context.db())) {
+      work_(context.session.workRows) {
     // The layout is chosen by the marker's presence; its content is not read.
     std::error_code ec;
     risultatiLayout_ = std::filesystem::exists(
@@ -324,118 +319,6 @@ ImportSummary InputImport::finish() {
     return summary_;
 }
 
-namespace {
-
-// The reading half of the import on a thread of its own: it reads, cuts and checks
-// batches of lines while the calling thread stores the batch before, so that on
-// two cores the halves overlap. Batches arrive in file order; an error of the
-// reader arrives where its batch would have. Destroying the pipeline stops and
-// joins the thread, whatever the storing side is doing (an error, "Annulla").
-class LinePipeline {
-public:
-    // A batch comes back to the reader once stored: its lines and verdicts keep
-    // their memory, so that reading allocates almost nothing after the first
-    // batches and no memory passes from one thread to the other.
-    struct Batch {
-        std::vector<std::string> lines;
-        std::vector<LineVerdict> verdicts;
-        std::vector<std::uintmax_t> bytesAfter; // of the file, after each line
-        std::size_t size = 0;                   // lines in use
-        std::exception_ptr error;
-    };
-
-    LinePipeline(text::LineReader& reader, const InputImport& import)
-        : reader_(reader), import_(import), thread_([this] { read(); }) {}
-    LinePipeline(const LinePipeline&) = delete;
-    LinePipeline& operator=(const LinePipeline&) = delete;
-    ~LinePipeline() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-    /// The next batch in file order; nothing at the end of the file.
-    std::optional<Batch> next() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
-        if (ready_.empty())
-            return std::nullopt;
-        Batch batch = std::move(ready_.front());
-        ready_.pop_front();
-        changed_.notify_all();
-        return batch;
-    }
-
-    /// Gives a stored batch back for reuse.
-    void recycle(Batch&& batch) {
-        std::lock_guard lock(mutex_);
-        spare_.push_back(std::move(batch));
-    }
-
-private:
-    static constexpr std::size_t kLinesPerBatch = 1024;
-    static constexpr std::size_t kBatchesAhead = 4; // bounds the memory held
-
-    Batch spareBatch() {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty())
-            return {};
-        Batch batch = std::move(spare_.back());
-        spare_.pop_back();
-        return batch;
-    }
-
-    void read() {
-        bool more = true;
-        while (more) {
-            Batch batch = spareBatch();
-            batch.size = 0;
-            batch.error = nullptr;
-            try {
-                while (batch.size < kLinesPerBatch) {
-                    if (batch.lines.size() == batch.size) {
-                        batch.lines.emplace_back();
-                        batch.verdicts.emplace_back();
-                        batch.bytesAfter.emplace_back();
-                    }
-                    if (!(more = reader_.next(batch.lines[batch.size])))
-                        break;
-                    import_.examineLine(batch.lines[batch.size], batch.verdicts[batch.size]);
-                    batch.bytesAfter[batch.size] = reader_.bytesRead();
-                    ++batch.size;
-                }
-            } catch (...) {
-                batch.error = std::current_exception();
-                more = false;
-            }
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return ready_.size() < kBatchesAhead || stop_; });
-            if (stop_)
-                return;
-            ready_.push_back(std::move(batch));
-            changed_.notify_all();
-        }
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        changed_.notify_all();
-    }
-
-    text::LineReader& reader_;
-    const InputImport& import_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Batch> ready_;
-    std::vector<Batch> spare_;
-    bool stop_ = false;
-    bool finished_ = false;
-    std::thread thread_; // last: starts once everything above is ready
-};
-
-} // namespace
-
 ImportSummary importResultsFile(ConversionContext& context, const std::filesystem::path& file,
                                 const std::filesystem::path& shownName) {
     text::LineReader reader(file);
@@ -451,19 +334,17 @@ ImportSummary importResultsFile(ConversionContext& context, const std::filesyste
     // "Annulla", rare enough to cost nothing beside the inserts.
     constexpr std::size_t kLinesPerRefresh = 256;
     std::size_t lines = 0;
-    {
-        LinePipeline pipeline(reader, import);
-        while (auto batch = pipeline.next()) {
-            for (std::size_t i = 0; i < batch->size; ++i) {
-                import.takeLine(batch->lines[i], batch->verdicts[i]);
-                bytesRead = batch->bytesAfter[i];
-                if (++lines % kLinesPerRefresh == 0)
-                    refresh();
-            }
-            if (batch->error)
-                std::rethrow_exception(batch->error);
-            pipeline.recycle(std::move(*batch));
-        }
+    // One line and one verdict, reused: reading allocates almost nothing after
+    // the first lines. (Reading on a thread of its own beside the storing gained
+    // nothing measurable on two cores.)
+    std::string line;
+    LineVerdict verdict;
+    while (reader.next(line)) {
+        import.examineLine(line, verdict);
+        import.takeLine(line, verdict);
+        bytesRead = reader.bytesRead();
+        if (++lines % kLinesPerRefresh == 0)
+            refresh();
     }
     refresh();
     // Nothing of such a file is stored: the import's transaction rolls back.

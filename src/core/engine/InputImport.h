@@ -39,7 +39,7 @@ struct ImportSummary {
 
 /// What the reading side of the import finds of one line before anything is
 /// stored: the cut row, or why the line is rejected. Made without the database or
-/// the conversion, so that it can run on another thread than the storing.
+/// the conversion.
 struct LineVerdict {
     bool blank = false;       // empty, or blanks only
     bool resultsLine = false; // a variable and a date where the layout puts them
@@ -67,8 +67,7 @@ public:
     }
     /// The reading half of ProcessaFileInput: cuts and checks the line into a
     /// verdict, which may be one used before (its texts keep their memory).
-    /// Touches nothing else, so it may run on another thread while takeLine
-    /// stores earlier lines.
+    /// Touches nothing else.
     void examineLine(std::string_view line, LineVerdict& verdict) const;
     /// The storing half: takes the lines in file order with their verdicts.
     void takeLine(std::string_view line, LineVerdict& verdict);

@@ -1,6 +1,7 @@
 #include "engine/InputPreparation.h"
 
 #include "engine/Conversion.h"
+#include "engine/Formatting.h"
 #include "engine/InputValidation.h"
 #include "engine/WriterRegistry.h"
 #include "text/Numbers.h"

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "engine/CodeLookup.h"
+#include "engine/Formatting.h"
 #include "text/Utf8.h"
 
 #include <stdexcept>
@@ -73,12 +74,6 @@ bool isDecimal(std::string_view r) {
             return false;
     }
     return digit;
-}
-
-int daysIn(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
 }
 
 } // namespace
@@ -181,13 +176,6 @@ ResultReading readResult(std::string_view risultato, bool hours) {
     return {"", "campo Risultato: " + quoted(r) + " non è un risultato valido"};
 }
 
-std::string hoursResult(bool debit, long long minutes) {
-    const std::string hours = std::to_string(minutes / 60), mm = std::to_string(minutes % 60);
-    const std::size_t width = debit ? 2 : 3;
-    return (debit ? "-" : "") + std::string(width > hours.size() ? width - hours.size() : 0, '0') +
-           hours + ":" + (mm.size() < 2 ? "0" : "") + mm;
-}
-
 std::optional<long long> resultMinutes(std::string_view risultato) {
     const auto h = readHours(text::trim(risultato));
     if (!h)
@@ -204,8 +192,8 @@ std::optional<std::string> variableProblem(std::string_view field, int variable,
 }
 
 bool isRealDate(int year, int month, int day) {
-    return year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= daysIn(year, month);
+    return year >= Date::yearOfTwoDigits(0) && year <= Date::yearOfTwoDigits(99) &&
+           Date{year, month, day}.isValid();
 }
 
 std::optional<std::string> datarisultatoProblem(std::string_view d) {
@@ -218,7 +206,8 @@ std::optional<std::string> datarisultatoProblem(std::string_view d) {
 std::optional<std::string> datarisProblem(std::string_view d) {
     if (d.size() == 8 && d[2] == '/' && d[5] == '/' && allDigits(d.substr(0, 2)) &&
         allDigits(d.substr(3, 2)) && allDigits(d.substr(6, 2)) &&
-        isRealDate(2000 + number(d.substr(6, 2)), number(d.substr(3, 2)), number(d.substr(0, 2))))
+        isRealDate(Date::yearOfTwoDigits(number(d.substr(6, 2))), number(d.substr(3, 2)),
+                   number(d.substr(0, 2))))
         return std::nullopt;
     return "campo Dataris: " + quoted(d) + " non è una data GG/MM/AA valida";
 }

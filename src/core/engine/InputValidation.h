@@ -71,10 +71,6 @@ struct ResultReading {
 /// does not carry hours, "008.30" is a number with decimals and stays as it is.
 ResultReading readResult(std::string_view risultato, bool hours);
 
-/// The export's text of `minutes` (not negative) of hours: "hhh:mm", or "-hh:mm"
-/// for a debit.
-std::string hoursResult(bool debit, long long minutes);
-
 /// The minutes of a result in hours, in any shape readResult accepts as hours.
 std::optional<long long> resultMinutes(std::string_view risultato);
 

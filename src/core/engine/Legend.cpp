@@ -51,7 +51,7 @@ std::int64_t MinutiDelRisultato(std::string_view risultato) {
     return text::roundHalfEven(ore * 60 + minuti);
 }
 
-std::vector<clsLegenda> CaricaTotaliLegenda(const db::Database& db,
+std::vector<clsLegenda> CaricaTotaliLegenda(const shell::WorkRows& righe,
                                             const shell::VariableCodeCache& codici,
                                             const clsDipendente& dipendente) {
     // Rows that carry a person identifier belong to that person; the others are
@@ -61,7 +61,6 @@ std::vector<clsLegenda> CaricaTotaliLegenda(const db::Database& db,
         perBadge ? dipendente.NumeroBadge : std::to_string(dipendente.IDDipendente);
     // The totals do not depend on the order of the rows: they are gathered by
     // variable here.
-    const shell::WorkRows& righe = shell::workRows(db);
     std::map<int, clsLegenda> perVariabile;
     auto conta = [&](shell::WorkRows::PersonId persona) {
         for (auto r : righe.rowsOf(persona)) {

@@ -39,7 +39,7 @@ void CreaLegenda(const shell::VariableCodeCache& codici, std::vector<clsLegenda>
 /// order, with the total minutes, the days with positive minutes and the number
 /// of rows. The rows are the employee's by IDDipendente, or by NumeroBadge when
 /// the results file carried no person identifier.
-std::vector<clsLegenda> CaricaTotaliLegenda(const db::Database& db,
+std::vector<clsLegenda> CaricaTotaliLegenda(const shell::WorkRows& righe,
                                             const shell::VariableCodeCache& codici,
                                             const clsDipendente& dipendente);
 

@@ -94,11 +94,6 @@ std::vector<const std::string*> codesRead(const CurrentCodes& c, unsigned column
     return read;
 }
 
-bool dividesByHoursPerDay(std::string_view mode) {
-    mode = text::trim(mode);
-    return mode == "DaOreAGiorni" || mode == "DaOreAGiorniTot" || mode == "DaOreAGiorniLul";
-}
-
 bool expectsHours(std::string_view mode) {
     mode = text::trim(mode);
     return mode.empty() || mode == "DaOreAOre" || mode == "DaOreAOreLul" ||
@@ -249,7 +244,7 @@ private:
             variables.clear();
             employeeOutside = false;
         };
-        const shell::WorkRows& rows = shell::workRows(ctx_.db());
+        const shell::WorkRows& rows = ctx_.session.workRows;
         for (auto person : rows.personsInKeyOrder()) {
             ctx_.ui.processEvents();
             closeEmployee();
@@ -377,7 +372,7 @@ private:
                           variableName(ctx_, variable) + ": il codice paghe \"" +
                               std::string(text::trim(*c)) + "\" non è un numero",
                           rows.lines);
-        if (reads.convertsByMode && dividesByHoursPerDay(codes.ConversioneRisultato))
+        if (reads.convertsByMode && modeNeedsHoursPerDay(codes.ConversioneRisultato))
             if (auto problem = hoursPerDayProblem(d.IDPersona))
                 tally(t.noHoursPerDay, variableName(ctx_, variable) + ": " + *problem, rows.lines);
         if (variable < 100 && variable != 71 && expectsHours(codes.ConversioneRisultato) &&
@@ -470,7 +465,7 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
     ctx.workTableStyle = true;
     WorkFileCleanup cleanup{ctx};
     try {
-        shell::freshWorkTable(*session.database);
+        shell::freshWorkTable(*session.database, session.workRows);
         std::filesystem::path prepared = input;
         std::string defaultName;
         if (const WriterEntry* entry = writerRegistry().find(ctx.program);

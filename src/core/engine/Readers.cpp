@@ -52,18 +52,13 @@ std::optional<Date> isoDate(std::string_view t) {
     return date;
 }
 
-Readers::Readers(const db::Database& db, std::int64_t customer) : db_(db), customer_(customer) {}
+Readers::Readers(const db::Database& db, const shell::WorkRows& work, std::int64_t customer)
+    : db_(db), customer_(customer), work_(work) {}
 
 db::Statement& Readers::statement(std::optional<db::Statement>& slot, std::string_view sql) {
     if (!slot)
         slot.emplace(db_.prepare(sql));
     return *slot;
-}
-
-const shell::WorkRows& Readers::work() {
-    if (!work_)
-        work_ = &shell::workRows(db_);
-    return *work_;
 }
 
 std::vector<shell::WorkRows::RowId> Readers::rowsInImportOrder(const EmployeeRows& e) {
@@ -191,7 +186,8 @@ std::int64_t Readers::RisultatoMensile(std::int64_t personId, std::string_view r
     auto& q = statement(monthly_, "SELECT RIS_MESE FROM RISULTATI_MENSILI WHERE ID_PERSONA = ? "
                                   "AND NUMERO_VARIABILE = ? AND Year(DATA_FINE_MESE) = ? AND "
                                   "Month(DATA_FINE_MESE) = ? ORDER BY rowid");
-    std::int64_t year = 2000 + text::leadingInteger(text::right(referenceDate, 2));
+    std::int64_t year = Date::yearOfTwoDigits(
+        static_cast<int>(text::leadingInteger(text::right(referenceDate, 2))));
     std::int64_t month = text::leadingInteger(text::mid(referenceDate, 4, 2));
     q.bindAll({personId, std::int64_t{variable}, year, month});
     std::int64_t last = 0;

@@ -48,7 +48,8 @@ std::optional<Date> isoDate(std::string_view text);
 
 class Readers {
 public:
-    Readers(const db::Database& db, std::int64_t customer);
+    /// Reads the attendance data from `db` and the imported rows from `work`.
+    Readers(const db::Database& db, const shell::WorkRows& work, std::int64_t customer);
 
     /// The employee's rows of one day of the reference month, in import order.
     std::vector<clsFileInput> LeggiRigheGiorno(const EmployeeRows& employee,
@@ -89,7 +90,7 @@ public:
 
 private:
     db::Statement& statement(std::optional<db::Statement>& slot, std::string_view sql);
-    const shell::WorkRows& work();
+    const shell::WorkRows& work() const { return work_; }
     /// The employee's rows by Ordinamento, as the import stored them.
     std::vector<shell::WorkRows::RowId> rowsInImportOrder(const EmployeeRows& employee);
     /// A row with its texts trimmed.
@@ -99,7 +100,7 @@ private:
 
     const db::Database& db_;
     std::int64_t customer_;
-    const shell::WorkRows* work_ = nullptr;
+    const shell::WorkRows& work_;
     std::optional<std::set<Date>> holidays_;
     std::optional<db::Statement> variable5_, monthly_, absences3_, absences4_, person_, periods_;
 };

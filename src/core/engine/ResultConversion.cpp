@@ -56,6 +56,15 @@ Modo modoDi(std::string_view m) {
     return Modo::SoloZeri;
 }
 
+} // namespace
+
+bool modeNeedsHoursPerDay(std::string_view mode) {
+    const Modo m = modoDi(text::trim(mode));
+    return m == Modo::DaOreAGiorni || m == Modo::DaOreAGiorniArrotondato;
+}
+
+namespace {
+
 // The number a text begins with, rounded half to even. Values beyond any
 // quantity of hours or days are refused rather than wrapped.
 std::int64_t interoDi(std::string_view s) {

@@ -37,6 +37,11 @@ private:
 /// 8 when the person has no calculation record or the value is missing.
 std::int64_t OreGiornaliere(std::optional<double> basecalcFerie);
 
+/// Whether ConvertiRisultato divides by the hours per day in `mode`
+/// ("DaOreAGiorni", "DaOreAGiorniTot", "DaOreAGiorniLul"), so that a writer reads
+/// the person's calculation record only where it counts.
+bool modeNeedsHoursPerDay(std::string_view mode);
+
 /// Hours and minutes "hhh:mm" as hours and hundredths: the first three
 /// characters, `separator`, then the minutes as two digits of hundredths,
 /// truncated. "008:30" with "," is "008,50"; 59 minutes are 98, 5 minutes 08.

@@ -85,10 +85,10 @@ std::optional<engine::Date> cellDate(std::string_view value, std::string_view to
             year = year * 10 + digit;
             ++yearDigits;
         }
-        // 'S' marks the century of a two-digit year, which is always the 2000s.
+        // 'S' marks the century of a two-digit year.
     }
     if (yearDigits == 2)
-        year += 2000;
+        year = engine::Date::yearOfTwoDigits(year);
     const engine::Date date{year, month, day};
     if (yearDigits == 0 || !date.isValid())
         return std::nullopt;

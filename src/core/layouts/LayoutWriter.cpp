@@ -569,12 +569,9 @@ private:
     }
 
     // A total of minutes written as a result is: "hhh:mm", at least three hour digits.
+    // The sign stands before the three digits, as the layouts' manual shows it.
     static std::string totalText(std::int64_t minutes) {
-        const std::int64_t m = std::llabs(minutes);
-        std::string hours = std::to_string(m / 60);
-        if (hours.size() < 3)
-            hours = std::string(3 - hours.size(), '0') + hours;
-        return (minutes < 0 ? "-" : "") + hours + ":" + engine::RiempiZeri(m % 60, 2);
+        return (minutes < 0 ? "-" : "") + engine::hoursResult(false, std::llabs(minutes));
     }
 
     static int dayOf(const clsFileInput& row) {

@@ -1,6 +1,6 @@
 #include "mapping/CodeEditorQueries.h"
 
-#include "engine/CodeLookup.h"
+#include "mapping/CodeLookup.h"
 #include "mapping/MappingRecords.h"
 #include "shell/WorkSchema.h"
 #include "text/Utf8.h"
@@ -33,11 +33,10 @@ void checkWidth(const db::Database& db, std::string_view caption, std::string_vi
 // characteristic replaces them, only the installation and the layout decide.
 constexpr std::int64_t kNoEmployee = -1;
 
-std::optional<engine::CurrentCodes> codesInForce(engine::CodeLookup& lookup,
-                                                 std::int32_t variable) {
+std::optional<CurrentCodes> codesInForce(CodeLookup& lookup, std::int32_t variable) {
     try {
         return lookup.LeggiCodiciVariabile(variable, kNoEmployee);
-    } catch (const engine::UnknownVariableError&) {
+    } catch (const UnknownVariableError&) {
         return std::nullopt;
     } catch (const db::DatabaseError&) {
         // The layout table is being rebuilt: nothing in force to show.
@@ -69,12 +68,11 @@ std::string layoutListHeader() {
 std::vector<std::string> baseList(const db::Database& db, std::int64_t customer,
                                   std::int32_t layout) {
     std::vector<std::string> lines{baseListHeader()};
-    engine::CodeLookup lookup(db, customer, layout);
+    CodeLookup lookup(db, customer, layout);
     auto rows = db.query("SELECT VARIABILE, Descrizione FROM LISTA_VARIABILI");
     while (rows.step()) {
         const auto variable = static_cast<std::int32_t>(rows.integer(0));
-        const engine::CurrentCodes codes =
-            codesInForce(lookup, variable).value_or(engine::CurrentCodes{});
+        const CurrentCodes codes = codesInForce(lookup, variable).value_or(CurrentCodes{});
         lines.push_back(column(std::to_string(variable), 15) + column(rows.text(1), 30) +
                         column(codes.CodicePaghe, 10) + column(codes.CodiceNumericoSecondario, 15) +
                         column(codes.CodicePaghe3, 10) + column(codes.ConversioneRisultato, 20) +
@@ -141,7 +139,7 @@ std::optional<VariableCodesEdit> variableInForce(const db::Database& db, std::in
     }
     if (!known)
         return std::nullopt;
-    engine::CodeLookup lookup(db, customer, layout);
+    CodeLookup lookup(db, customer, layout);
     if (auto codes = codesInForce(lookup, variable)) {
         shown.codicePaghe = codes->CodicePaghe;
         shown.codiceNumericoSecondario = codes->CodiceNumericoSecondario;

@@ -71,6 +71,7 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
             s.database.emplace(std::move(archive.database));
             result.databaseReport = std::move(archive.report);
             s.codes = CaricaCodici(*s.database);
+            freshWorkTable(*s.database, s.workRows);
         } catch (const CompanionLost& e) {
             result.mustEnd = true;
             result.companionLost = true;

@@ -17,6 +17,7 @@
 #include "shell/InstallationLock.h"
 #include "shell/Settings.h"
 #include "shell/WorkSchema.h"
+#include "shell/WorkTable.h"
 
 namespace quilvarte::shell {
 
@@ -26,6 +27,9 @@ struct Session {
     std::filesystem::path home; // the installation folder
     Folders folders;
     CompanySettings company;
+    /// The work table's rows, which SQL reads through the connection: declared
+    /// before it, so that the connection closes first.
+    WorkRows workRows;
     std::optional<db::Database> database;
     VariableCodeCache codes;
     InstallationInfo info;

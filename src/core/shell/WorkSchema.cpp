@@ -149,7 +149,6 @@ VariableCodeCache CaricaCodici(db::Database& db) {
             ensureField(db, "LISTA_VARIABILI", f);
         tx.commit();
     }
-    freshWorkTable(db);
     return loadVariableCodes(db);
 }
 

@@ -57,12 +57,10 @@ inline constexpr std::string_view kWorkSchema = "lavoro";
 bool ensureField(db::Database& db, std::string_view table, const db::FieldDef& field);
 
 /// Brings the work schema up to date and loads the variable codes: creates the
-/// mapping and characteristic tables when missing, gives PAGHE its scratch
-/// database (dropping the work table that older versions kept in the attendance
-/// database), adds the
-/// missing code columns, deletes variables above 200. The schema changes run in
-/// one transaction, so a failure leaves the database as it was. Throws
-/// db::DatabaseError naming what failed.
+/// mapping and characteristic tables when missing, drops the work table that
+/// older versions kept in the attendance database, adds the missing code columns, deletes variables
+/// above 200. The schema changes run in one transaction, so a failure leaves the database as it
+/// was. Throws db::DatabaseError naming what failed.
 VariableCodeCache CaricaCodici(db::Database& db);
 
 /// Loads the variable-code cache from LISTA_VARIABILI.

@@ -119,20 +119,25 @@ std::optional<std::uint32_t> packedDate(std::string_view d) {
     return n;
 }
 
-std::string dateText(std::uint32_t n) {
-    return text::padLeft(std::to_string(n), 8, '0');
+// The eight digits of a packed date.
+std::string_view dateText(std::uint32_t n, WorkRows::DateRoom& room) {
+    for (std::size_t i = room.size(); i-- > 0; n /= 10)
+        room[i] = static_cast<char>('0' + n % 10);
+    return {room.data(), room.size()};
 }
 
 // "GG/MM/AA" of the date "AAAAMMGG", as the standard layout makes Dataris.
-std::string datarisOf(std::string_view d) {
-    return {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+std::string_view datarisOf(std::string_view d, WorkRows::DateRoom& room) {
+    room = {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+    return {room.data(), room.size()};
 }
 
 // The date of a key that packs: eight digits, and Dataris the same day.
 std::optional<std::uint32_t> packedKeyDate(std::string_view datarisultato,
                                            std::string_view dataris) {
     const auto d = packedDate(datarisultato);
-    if (!d || datarisOf(datarisultato) != dataris)
+    WorkRows::DateRoom room;
+    if (!d || datarisOf(datarisultato, room) != dataris)
         return std::nullopt;
     return d;
 }
@@ -162,14 +167,27 @@ std::string_view WorkRows::looseText(const Row& r, int which) const {
     return {at + offset, length[which]};
 }
 
-std::string WorkRows::datarisultato(RowId row) const {
+std::string_view WorkRows::datarisultato(RowId row, DateRoom& room) const {
     const Row& r = row_(row);
-    return r.flags & kLoose ? std::string(looseText(r, 0)) : dateText(r.date);
+    return r.flags & kLoose ? looseText(r, 0) : dateText(r.date, room);
+}
+
+std::string_view WorkRows::dataris(RowId row, DateRoom& room) const {
+    const Row& r = row_(row);
+    if (r.flags & kLoose)
+        return looseText(r, 1);
+    DateRoom digits;
+    return datarisOf(dateText(r.date, digits), room);
+}
+
+std::string WorkRows::datarisultato(RowId row) const {
+    DateRoom room;
+    return std::string(datarisultato(row, room));
 }
 
 std::string WorkRows::dataris(RowId row) const {
-    const Row& r = row_(row);
-    return r.flags & kLoose ? std::string(looseText(r, 1)) : datarisOf(dateText(r.date));
+    DateRoom room;
+    return std::string(dataris(row, room));
 }
 
 std::string_view WorkRows::risultato(RowId row) const {
@@ -436,12 +454,27 @@ std::shared_ptr<const std::vector<WorkRows::RowId>> WorkRows::rowsInKeyOrder() c
 std::vector<WorkRows::RowId> WorkRows::rowsInKeyOrder(PersonId person) const {
     const PersonRows own = rowsOf(person);
     std::vector<RowId> rows(own.begin(), own.end());
+    // Two packed rows compare by number: their texts are digits of fixed width,
+    // so Dataris "GG/MM/AA" orders as day, month, the year's last two digits, and
+    // Datarisultato "AAAAMMGG" as the number itself.
+    auto datarisOrder = [](std::uint32_t d) {
+        return (d % 100) * 10000 + d / 100 % 100 * 100 + d / 10000 % 100;
+    };
     std::sort(rows.begin(), rows.end(), [&](RowId a, RowId b) {
-        if (const int c = dataris(a).compare(dataris(b)); c != 0)
+        const Row &x = row_(a), &y = row_(b);
+        if (!(x.flags & kLoose) && !(y.flags & kLoose)) {
+            if (x.date != y.date) {
+                const std::uint32_t p = datarisOrder(x.date), q = datarisOrder(y.date);
+                return p != q ? p < q : x.date < y.date;
+            }
+            return x.codice < y.codice;
+        }
+        DateRoom ra, rb;
+        if (const int c = dataris(a, ra).compare(dataris(b, rb)); c != 0)
             return c < 0;
-        if (const int c = datarisultato(a).compare(datarisultato(b)); c != 0)
+        if (const int c = datarisultato(a, ra).compare(datarisultato(b, rb)); c != 0)
             return c < 0;
-        return codice(a) < codice(b);
+        return x.codice < y.codice;
     });
     return rows;
 }

@@ -3,9 +3,9 @@
 // connection and shown to SQL as a virtual table of the same name and columns.
 //
 // Every conversion rebuilds it and nothing needs it after the process ends, so it
-// never touches a file. The import appends to it and the readers walk it
-// directly; SQL (the window's console, a few writers, the tests' fixtures) sees
-// the same rows, in key order, and may insert and delete them.
+// never touches a file. The session owns the rows; the import appends to them and
+// the readers walk them directly; SQL (the window's console, the generic layout)
+// sees the same rows, in key order, and cannot change them.
 //
 // A person's columns repeat on each of its daily rows: they are kept once per
 // distinct set (an "employee" here), and each row holds its day, variable,
@@ -167,13 +167,16 @@ public:
     /// Any change bumps the version: what is built from the rows is rebuilt.
     std::uint64_t version() const { return version_; }
 
-    // A row's columns. The day and the date are made again from a packed row:
-    // they come as texts of their own.
+    // A row's columns. The day and the date of a packed row are written again
+    // from its number, into a string or into room the caller gives.
+    using DateRoom = std::array<char, 8>;
     const WorkEmployee& employee(RowId row) const { return employees_[row_(row).employee]; }
     int codice(RowId row) const { return row_(row).codice; }
     std::optional<std::int64_t> ordinamento(RowId row) const;
     std::string datarisultato(RowId row) const;
     std::string dataris(RowId row) const;
+    std::string_view datarisultato(RowId row, DateRoom& room) const;
+    std::string_view dataris(RowId row, DateRoom& room) const;
     std::string_view risultato(RowId row) const;
     PersonId person(RowId row) const { return employeePerson_[row_(row).employee]; }
 
@@ -274,14 +277,11 @@ private:
     mutable Derived derived_;
 };
 
-/// Gives the connection a fresh, empty PAGHE, attached in a scratch database
-/// "lavoro" in place of the previous one. SQL names the table as before
-/// ("PAGHE"), so the SQL console sees the last conversion's rows. Must run
-/// outside a transaction, with no statement on the old table open.
-void freshWorkTable(db::Database& db);
-
-/// The rows of the connection's PAGHE. Throws db::DatabaseError when
-/// freshWorkTable never ran on this connection.
-WorkRows& workRows(const db::Database& db);
+/// Gives the connection a fresh, empty PAGHE over `rows` (emptied), attached in a
+/// scratch database "lavoro" in place of the previous one. SQL names the table as
+/// before ("PAGHE") and only reads it, so the SQL console sees the last
+/// conversion's rows. `rows` must outlive the connection's use of the table. Must
+/// run outside a transaction, with no statement on the old table open.
+void freshWorkTable(db::Database& db, WorkRows& rows);
 
 } // namespace quilvarte::shell

@@ -143,10 +143,6 @@ std::string longPeriodRecord(std::int64_t number, std::string_view code,
 // ---------------------------------------------------------------------------
 // The writer
 
-bool modeNeedsHoursPerDay(std::string_view mode) {
-    return text::startsWith(text::trim(mode), "DaOreAGiorni");
-}
-
 class DatiMeseWriter {
 public:
     DatiMeseWriter(ConversionContext& ctx, OutputFile& out) : ctx_(ctx), out_(out) {}
@@ -211,7 +207,7 @@ private:
     std::string quantity(const clsDipendente& d, const CurrentCodes& codes,
                          const clsFileInput& row) {
         std::optional<double> base;
-        if (modeNeedsHoursPerDay(codes.ConversioneRisultato))
+        if (engine::modeNeedsHoursPerDay(codes.ConversioneRisultato))
             base = hoursPerDay(d.IDPersona);
         return engine::ConvertiRisultato(codes.ConversioneRisultato, row.risultato,
                                          ctx_.company().centesimi, 3, 2, ",", base);

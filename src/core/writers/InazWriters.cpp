@@ -178,13 +178,6 @@ std::string periodField(const ConversionContext& ctx) {
                                 1, "AAAAMM");
 }
 
-// "hhh:mm" of an amount of minutes, unsigned.
-std::string hoursAndMinutes(std::int64_t minutes) {
-    minutes = std::llabs(minutes);
-    return text::padLeft(std::to_string(minutes / 60), 3, '0') + ":" +
-           text::padLeft(std::to_string(minutes % 60), 2, '0');
-}
-
 // Positions 25-29 of the day record: hours and hundredths of an "hhh:mm" result.
 // The field has no room for a sign, so a negative result gives its magnitude.
 std::string hundredthsField(std::string_view result) {
@@ -194,10 +187,6 @@ std::string hundredthsField(std::string_view result) {
     if (value.find(':') != std::string::npos && text::charCount(value) < 6)
         value = text::padLeft(value, 6, '0');
     return engine::RiempiZeri(engine::OreCentesimali(value, ""), 5);
-}
-
-bool modeNeedsHoursPerDay(std::string_view mode) {
-    return text::startsWith(text::trim(mode), "DaOreAGiorni");
 }
 
 // ---------------------------------------------------------------------------
@@ -322,8 +311,9 @@ void writeDayRecords(ConversionContext& ctx, DayFile file) {
                             minutesOf44 = engine::MinutiDaTesto(text::trim(result));
                             have44 = true;
                         } else if (row.Codice == 52 && have44) {
-                            result = hoursAndMinutes(engine::MinutiDaTesto(text::trim(result)) +
-                                                     minutesOf44);
+                            result = engine::hoursResult(
+                                false, std::llabs(engine::MinutiDaTesto(text::trim(result)) +
+                                                  minutesOf44));
                             have44 = false;
                         }
                     }
@@ -588,7 +578,7 @@ bool periodRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordS
         if (text::trim(codes.CodicePaghe).empty())
             return false;
         std::optional<double> base;
-        if (modeNeedsHoursPerDay(codes.ConversioneRisultato))
+        if (engine::modeNeedsHoursPerDay(codes.ConversioneRisultato))
             base = engine::BasecalcFerie(ctx.db(), row.IDDipendente);
         PeriodRecord r;
         r.period = periodField(ctx);

@@ -174,13 +174,6 @@ std::vector<int> variablesOfTheWorkTable(ConversionContext& ctx) {
 // ---------------------------------------------------------------------------
 // Monthly item lines (06)
 
-// "hhh:mm" of an amount of minutes, with its sign.
-std::string hoursAndMinutes(std::int64_t minutes) {
-    const std::int64_t m = std::llabs(minutes);
-    return std::string(minutes < 0 ? "-" : "") + RiempiZeri(m / 60, 3) + ":" +
-           RiempiZeri(m % 60, 2);
-}
-
 std::string monthlyQuantity(const clsLegenda& total, const CurrentCodes& codes,
                             const std::optional<double>& base) {
     const std::string_view mode = codes.ConversioneRisultatoTot;
@@ -193,8 +186,9 @@ std::string monthlyQuantity(const clsLegenda& total, const CurrentCodes& codes,
         return engine::ConvertiRisultato(mode, std::to_string(total.TotaleGiorni * 8), false, 3, 2,
                                          ",", base);
     if (mode == "DaOreAOre") {
-        std::string q = engine::ConvertiRisultato(mode, hoursAndMinutes(total.TotaleOre), true, 3,
-                                                  2, ",", base);
+        std::string q = engine::ConvertiRisultato(
+            mode, engine::hoursResult(total.TotaleOre < 0, std::llabs(total.TotaleOre)), true, 3, 2,
+            ",", base);
         if (text::startsWith(q, "."))
             q = "0," + q.substr(1);
         for (char& c : q)
@@ -211,7 +205,8 @@ void writeMonthlyItems(ConversionContext& ctx, OutputFile& out, const clsDipende
                        const std::string& company, const std::optional<double>& base,
                        std::string_view firstDay, std::string_view lastDay) {
     const bool company6859 = text::valueOf(ctx.company().codCliPaghe) == 6859;
-    for (const clsLegenda& total : engine::CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d)) {
+    for (const clsLegenda& total :
+         engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
         const std::string place = where(who(d), "");
         const CurrentCodes codes = at(place, total.Codice, [&] {
             return ctx.LeggiCodiciVariabile(total.Codice, d.IDPersona);

@@ -382,21 +382,15 @@ MonthlyRules monthlyRules(const ConversionContext& ctx, std::string fileName, Fi
     return r;
 }
 
-// The Saturdays of the month of a "GG/MM/AA" date; two-digit years from 90 are
-// of the 1900s.
+// The Saturdays of the month of a "GG/MM/AA" date.
 int saturdaysOfMonth(std::string_view dataris) {
     const auto month = text::parseInteger(text::mid(dataris, 4, 2));
     const auto year = text::parseInteger(text::mid(dataris, 7, 2));
     if (text::charCount(dataris) != 8 || !month || !year || *month < 1 || *month > 12 || *year < 0)
         throw std::runtime_error("data del risultato non valida (\"" + std::string(dataris) +
                                  "\")");
-    const int y = static_cast<int>(*year) + (*year >= 90 ? 1900 : 2000);
-    const int m = static_cast<int>(*month);
-    int saturdays = 0;
-    for (int day = 1; day <= engine::Date::daysInMonth(y, m); ++day)
-        if (engine::Date{y, m, day}.weekday() == 6)
-            ++saturdays;
-    return saturdays;
+    return engine::saturdaysInMonth(engine::Date::yearOfTwoDigits(static_cast<int>(*year)),
+                                    static_cast<int>(*month));
 }
 
 std::string employeeField(std::string_view code) {

@@ -133,14 +133,6 @@ std::string hoursField(const ConversionContext& ctx, const CurrentCodes& codes,
 // ---------------------------------------------------------------------------
 // Payslip items
 
-int saturdaysOf(const engine::Date& month) {
-    int count = 0;
-    for (int day = 1; day <= engine::Date::daysInMonth(month.year, month.month); ++day)
-        if (engine::Date{month.year, month.month, day}.weekday() == 6)
-            ++count;
-    return count;
-}
-
 std::string payslipLine(const std::string& company, const clsDipendente& d,
                         const std::string& month, std::string_view code,
                         const std::string& quantity) {
@@ -164,7 +156,8 @@ void writePayslipItems(ConversionContext& ctx) {
 
     const std::string month = engine::FormattaData(ctx.referenceDate(), 1, "MM");
     const int lastDay = engine::Date::daysInMonth(period.year, period.month);
-    const std::string saturdays = "00" + RiempiZeri(std::int64_t{saturdaysOf(period)}, 3);
+    const std::string saturdays =
+        "00" + RiempiZeri(std::int64_t{engine::saturdaysInMonth(period.year, period.month)}, 3);
 
     for (const auto& d : ctx.dipendenti()) {
         const engine::EmployeeRows who{d.IDDipendente, d.NumeroBadge};

@@ -180,7 +180,8 @@ void writeOreTxt(ConversionContext& ctx) {
         }
 
         const std::string mese = engine::FormattaData(ref, 32, "AAMMGG");
-        for (const clsLegenda& riga : engine::CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d)) {
+        for (const clsLegenda& riga :
+             engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
             CurrentCodes codes = codiciDi(ctx, riga.Codice, {kFile, d, 0});
             if (codes.CodicePaghe.empty())
                 continue;
@@ -450,7 +451,7 @@ void writeOrePagg(ConversionContext& ctx) {
         }
 
         const std::vector<clsLegenda> legenda =
-            engine::CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d);
+            engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d);
         std::vector<RigaLegendaCodificata> codificate;
         for (const clsLegenda& riga : legenda) {
             CurrentCodes codes = codiciDi(ctx, riga.Codice, {kFile, d, 0});

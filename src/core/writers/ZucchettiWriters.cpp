@@ -240,7 +240,7 @@ std::vector<MonthlyItem> monthlyItems(ConversionContext& ctx, const clsDipendent
         return items;
     const bool codeFromFifth =
         is21483(ctx.customer()) && d.CodiceMeccano.find('U') != std::string::npos;
-    for (const clsLegenda& row : CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d)) {
+    for (const clsLegenda& row : CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
         const CurrentCodes c = codesFor(
             ctx, row.Codice, d, "voce mensile della variabile " + std::to_string(row.Codice));
         MonthlyItem item;
@@ -765,7 +765,8 @@ void zucchettiMovrilMonthly(ConversionContext& ctx) {
         return;
     const Period period = periodOf(ctx);
     for (const clsDipendente& d : employees) {
-        for (const clsLegenda& row : CaricaTotaliLegenda(ctx.db(), ctx.session.codes, d)) {
+        for (const clsLegenda& row :
+             CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
             const CurrentCodes c = codesFor(ctx, row.Codice, d,
                                             "totale della variabile " + std::to_string(row.Codice));
             if (text::trim(c.CodicePaghe).empty())

@@ -1,6 +1,7 @@
-#include "shell/DemoInstallation.h"
+#include "demo/DemoInstallation.h"
 
 #include "db/Database.h"
+#include "engine/Formatting.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/Settings.h"
 #include "shell/WorkSchema.h"
@@ -11,10 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
-namespace quilvarte::shell {
+namespace quilvarte::demo {
 namespace {
 
 namespace fs = std::filesystem;
@@ -558,18 +560,11 @@ EmployeeMonth planMonth(const Employee& e, const MonthCalendar& cal, Rng& rng) {
 
 /// A result as the export writes it: "hhh:mm", a debit as "-hh:mm".
 std::string resultText(int minutes) {
-    char buf[16];
-    if (minutes < 0) {
-        int m = -minutes;
-        if (m / 60 > 99)
-            throw std::logic_error("risultato negativo oltre 99 ore");
-        std::snprintf(buf, sizeof buf, "-%02d:%02d", m / 60, m % 60);
-    } else {
-        if (minutes / 60 > 999)
-            throw std::logic_error("risultato oltre 999 ore");
-        std::snprintf(buf, sizeof buf, "%03d:%02d", minutes / 60, minutes % 60);
-    }
-    return buf;
+    if (minutes < 0 && -minutes / 60 > 99)
+        throw std::logic_error("risultato negativo oltre 99 ore");
+    if (minutes / 60 > 999)
+        throw std::logic_error("risultato oltre 999 ore");
+    return engine::hoursResult(minutes < 0, std::abs(minutes));
 }
 
 // ---------------------------------------------------------------------------
@@ -649,7 +644,7 @@ void fillReferenceTables(db::Database& db, const MonthCalendar& cal) {
                                "ConversioneRisultato, ConversioneRisultatoTot) "
                                "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto str = [](const char* s) -> db::Value { return std::string(s); };
-    for (int n = 1; n <= kMaxVariable; ++n) {
+    for (int n = 1; n <= shell::kMaxVariable; ++n) {
         auto it = std::find_if(kVariables.begin(), kVariables.end(),
                                [n](const Variable& v) { return v.number == n; });
         if (it == kVariables.end()) {
@@ -866,8 +861,8 @@ void writeInstallation(DemoInstallation& out, const DemoOptions& options, Create
     ExportFile daily(out.dailyResults), totals(out.periodTotals);
     {
         db::Database db = db::Database::create(building);
-        createAttendanceSchema(db);
-        CaricaCodici(db); // the converter's own tables and the payroll-code columns
+        shell::createAttendanceSchema(db);
+        shell::CaricaCodici(db); // the converter's own tables and the payroll-code columns
 
         db::Transaction tx(db);
         fillReferenceTables(db, cal);
@@ -882,8 +877,8 @@ void writeInstallation(DemoInstallation& out, const DemoOptions& options, Create
         const std::string monthEndCompact = compactDate(cal.last());
 
         std::string line;
-        std::array<long long, kMaxVariable + 1> total{};
-        std::array<bool, kMaxVariable + 1> seen{};
+        std::array<long long, shell::kMaxVariable + 1> total{};
+        std::array<bool, shell::kMaxVariable + 1> seen{};
         for (int i = 0; i < options.employees; ++i) {
             Rng rng(options.seed, static_cast<std::uint64_t>(i));
             const Employee e = makeEmployee(i, cal.first(), rng);
@@ -904,7 +899,7 @@ void writeInstallation(DemoInstallation& out, const DemoOptions& options, Create
                 total[static_cast<std::size_t>(r.variable)] += r.value;
                 seen[static_cast<std::size_t>(r.variable)] = true;
             }
-            for (int v = 1; v <= kMaxVariable; ++v) {
+            for (int v = 1; v <= shell::kMaxVariable; ++v) {
                 if (!seen[static_cast<std::size_t>(v)])
                     continue;
                 const int sum = static_cast<int>(total[static_cast<std::size_t>(v)]);
@@ -931,14 +926,14 @@ void writeInstallation(DemoInstallation& out, const DemoOptions& options, Create
                         ec.message());
     created.file(out.database);
 
-    CompanySettings company;
+    shell::CompanySettings company;
     company.codCliPaghe = "000123";
     company.filiale = "01";
     company.centesimi = false;
     company.cf = "04216370967"; // a company tax number with its check digit
     company.newSpesa = "0780";
     company.newTicket = "0790";
-    writeCompanySettings(out.companySettings, company);
+    shell::writeCompanySettings(out.companySettings, company);
     created.file(out.companySettings);
 
     // Written last: a folder without it is not an installation.
@@ -979,9 +974,9 @@ DemoInstallation createDemoInstallation(const std::filesystem::path& dir,
     if (out.home.has_filename() == false && out.home.has_parent_path())
         out.home = out.home.parent_path(); // "demo/" names the folder "demo"
     const std::string stem = demoExportStem(options.year, options.month);
-    out.configuration = out.home / std::string(kConfigurationFile);
-    out.companySettings = out.home / std::string(kCompanyFile);
-    out.database = out.home / "db" / std::string(kAttendanceDatabase);
+    out.configuration = out.home / std::string(shell::kConfigurationFile);
+    out.companySettings = out.home / std::string(shell::kCompanyFile);
+    out.database = out.home / "db" / std::string(shell::kAttendanceDatabase);
     out.dailyResults = out.home / "export" / (stem + "_G.TXT");
     out.periodTotals = out.home / "export" / (stem + "_T.TXT");
     refuseExisting(out.home, out);
@@ -999,4 +994,4 @@ DemoInstallation createDemoInstallation(const std::filesystem::path& dir,
     return out;
 }
 
-} // namespace quilvarte::shell
+} // namespace quilvarte::demo

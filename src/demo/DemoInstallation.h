@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace quilvarte::shell {
+namespace quilvarte::demo {
 
 /// The badge and the person identifier take five digits in the exported line.
 inline constexpr int kMaxDemoEmployees = 99999;
@@ -72,4 +72,4 @@ MonthDay easterSunday(int year);
 DemoInstallation createDemoInstallation(const std::filesystem::path& dir,
                                         const DemoOptions& options = {});
 
-} // namespace quilvarte::shell
+} // namespace quilvarte::demo

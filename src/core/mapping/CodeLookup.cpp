@@ -1,8 +1,8 @@
-#include "engine/CodeLookup.h"
+#include "mapping/CodeLookup.h"
 
 #include "text/Utf8.h"
 
-namespace quilvarte::engine {
+namespace quilvarte::mapping {
 namespace {
 
 std::string trimmed(const db::Statement& row, int column) {
@@ -116,4 +116,4 @@ CurrentCodes CodeLookup::LeggiCodiciVariabile(int v, std::int64_t personId) {
     return c;
 }
 
-} // namespace quilvarte::engine
+} // namespace quilvarte::mapping
