@@ -6,10 +6,10 @@
 #include "ConversionFixture.h"
 #include "RecordingInterface.h"
 #include "TestSupport.h"
+#include "demo/DemoInstallation.h"
 #include "engine/ConversionDriver.h"
 #include "engine/WriterRegistry.h"
 #include "shell/Catalogue.h"
-#include "shell/DemoInstallation.h"
 #include "shell/Startup.h"
 #include "text/Utf8.h"
 
@@ -80,10 +80,10 @@ TEST(ProgramDescriptions, TheBuiltInCatalogueIsWhatTheFamiliesDescribe) {
 // and the window's caption names them.
 TEST(ProgramDescriptions, FilesWrittenAndCaptionAgreeWithTheDescription) {
     test::TempDir dir;
-    shell::DemoOptions options;
+    demo::DemoOptions options;
     options.employees = 3;
-    shell::createDemoInstallation(dir / "demo", options);
-    const auto input = dir / "demo" / "export" / (shell::demoExportStem(2024, 4) + "_G.TXT");
+    demo::createDemoInstallation(dir / "demo", options);
+    const auto input = dir / "demo" / "export" / (demo::demoExportStem(2024, 4) + "_G.TXT");
     auto start = shell::runStartup(dir / "demo", "QUILVARTE80");
     ASSERT_FALSE(start.mustEnd) << start.endMessage;
     const std::int64_t customer = start.session->customerNumber;

@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
+namespace quilvarte::mapping {
+struct CurrentCodes;
+}
+
 namespace quilvarte::engine {
 
+using mapping::CurrentCodes;
 struct ConversionContext;
-struct CurrentCodes;
 struct WriterEntry;
 
 /// A layout file checked before the import, with its output file settled.
