@@ -164,6 +164,20 @@ TEST(ProgramDescriptions, NotesAskOnlyForTheCodesTheWriterReads) {
                     EXPECT_NE(read & column, 0u) << d->name << ": " << note.field;
                 }
     }
+    // The codes 1 and 3 that a writer reads are asked for, with their usual meaning
+    // where the key's notes leave them out ("STP25" asks for code 1 only).
+    for (const ProgramDescription* d : engine::writerRegistry().described()) {
+        const auto notes = engine::configurationNotesOf(*d);
+        for (auto column : {engine::CodicePaghe, engine::CodicePaghe3})
+            if (((d->reads.codes | d->reads.workerCodes) & column) != 0) {
+                EXPECT_TRUE(asks(notes, engine::codeColumnCaption(column)))
+                    << d->name << ": " << engine::codeColumnCaption(column);
+            }
+    }
+    const auto stp25 = engine::configurationNotesFor("Paghe SCT - STP25");
+    EXPECT_FALSE(asks(stp25, "Cod. Paghe 1"));
+    EXPECT_TRUE(asks(stp25, "Cod. Paghe 3"));
+
     // A name no family describes keeps the notes of its key.
     EXPECT_TRUE(asks(engine::configurationNotesFor("Paghe DYLOG Nuovo"), "Cod. Paghe 1"));
 }

@@ -273,6 +273,10 @@ const KeyNotes* keyNotesOf(std::string_view program) {
 // Without a key, the one code every daily writer reads.
 const std::vector<NoteLine> kDefaultNotes{{"Cod. Paghe 3", "Cod. per LUL giornaliero"}};
 
+// What codes 1 and 3 usually hold, for a writer that reads one its notes leave out.
+const std::vector<NoteLine> kUsualCodeNotes{{"Cod. Paghe 1", "Voce per mensile"},
+                                            {"Cod. Paghe 3", "Cod. per LUL giornaliero"}};
+
 // The code column a note line asks for, or 0 for a line about another field.
 unsigned columnAskedFor(const NoteLine& line) {
     for (CodeColumn c : {CodicePaghe, CodicePaghe3, CodicePaghe4, CodicePaghe5})
@@ -292,12 +296,20 @@ std::vector<NoteLine> configurationNotesOf(const ProgramDescription& program) {
     // one of those would have the office fill a code that never reaches the file.
     const unsigned read = program.reads.codes | program.reads.workerCodes;
     std::vector<NoteLine> out;
+    unsigned asked = 0;
     for (const auto& line : lines) {
-        const unsigned asked = columnAskedFor(line);
-        if (read != 0 && asked != 0 && (read & asked) == 0)
+        const unsigned column = columnAskedFor(line);
+        if (read != 0 && column != 0 && (read & column) == 0)
             continue;
+        asked |= column;
         out.push_back(line);
     }
+    // The monthly or daily code that the writer reads and the notes leave out is
+    // asked for with its usual meaning: without it the office would not know to
+    // fill it.
+    for (const auto& usual : kUsualCodeNotes)
+        if ((read & columnAskedFor(usual)) != 0 && (asked & columnAskedFor(usual)) == 0)
+            out.push_back(usual);
     return out;
 }
 
