@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -520,4 +524,144 @@ TEST(AttendanceArchive, ACompanionWithoutItsNoteGetsIt) {
 
     std::filesystem::remove(marker);
     EXPECT_TRUE(syncCompanion(inst.archive()).firstCopy);
+}
+
+namespace {
+
+// Regression: an ACE file with a damaged catalogue kept the library looping with
+// ever more memory, and the copy (and the window waiting for it) never ended.
+std::string damagedCatalogue(bool zeroed) {
+    std::string bytes = test::readFile(kAccessData / "test2V2010.accdb");
+    if (!zeroed)
+        return bytes.substr(0, bytes.size() * 9 / 10);
+    constexpr std::size_t kPage = 4096;
+    bytes.replace(92 * kPage, kPage, std::string(kPage, '\0'));
+    return bytes;
+}
+
+std::vector<std::string> workCopiesBeside(const std::filesystem::path& companion) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(companion.parent_path()))
+        if (e.path().filename().string().starts_with(companion.filename().string() + ".nuova-"))
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The office's data in the companion and the record of its copy, as text to compare.
+std::string officeDataAndCopyRecord(const std::filesystem::path& companion) {
+    db::Database db = db::Database::open(companion);
+    std::string all;
+    for (const char* table : {"LISTA_VARIABILI", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE",
+                              "CARATTERISTICA", "COPIA_ARCHIVIO_ACCESS", "INFO"})
+        for (const auto& row : rowsOf(db, table, columnsOf(db, table)))
+            all += std::string(table) + "|" + row + "\n";
+    return all;
+}
+
+// The companion of the demo archive, with a mapping of the office's own.
+void mapTheOffice(const std::filesystem::path& companion) {
+    db::Database db = db::Database::open(companion);
+    db.execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'X1', CODICE_PAGHE3 = 'L1' "
+               "WHERE VARIABILE = 1");
+    db.execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (3, 'Paghe ZUCCHETTI°1')");
+}
+
+} // namespace
+
+TEST(AttendanceArchive, ADamagedCatalogueIsAnsweredInSecondsWithBoundedMemory) {
+    struct Case {
+        const char* what;
+        bool zeroed;
+        bool hadCompanion;
+    } cases[] = {{"page 92 zeroed, first copy", true, false},
+                 {"cut at 90%, over a companion with the office's mapping", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst("zelto-demo.mdb");
+        std::string before;
+        if (c.hadCompanion) {
+            syncCompanion(inst.archive());
+            mapTheOffice(inst.companion());
+            before = officeDataAndCopyRecord(inst.companion());
+        }
+        inst.replaceArchiveBytes(damagedCatalogue(c.zeroed));
+
+        const auto started = std::chrono::steady_clock::now();
+        auto r = inst.cli({"db", "sync", "--home", inst.home().string()});
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(r.exitCode, cli::kExitFailure) << r.err;
+        EXPECT_NE(r.err.find(inst.archive().string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("danneggiat"), std::string::npos) << r.err;
+        EXPECT_LT(took, std::chrono::seconds(30));
+        rusage children{};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        EXPECT_LT(children.ru_maxrss, 768L * 1024) << "KiB";
+
+        EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
+        if (c.hadCompanion)
+            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+    }
+}
+
+// A copy killed outright (kill -9, a power cut) at any point leaves the companion
+// whole with the office's mapping and its previous copy record, and the next run
+// copies. (The reader's own death is the reader's test.)
+TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
+    struct Point {
+        const char* what;
+        int table; // killed when this table starts; 0 when the rows are being stored
+        bool firstCopy;
+    } points[] = {
+        {"first table", 1, false},
+        {"sixth table", 6, false},
+        {"before the copy is stored", 0, false},
+        {"first copy halfway", 8, true},
+        {"first copy before it is stored", 0, true},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.what);
+        Installation inst("zelto-demo.mdb");
+        std::string before;
+        if (!point.firstCopy) {
+            syncCompanion(inst.archive());
+            mapTheOffice(inst.companion());
+            before = officeDataAndCopyRecord(inst.companion());
+            inst.touchArchive();
+        }
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            try {
+                syncCompanion(inst.archive(), false, false, [&](const shell::CopyProgress& p) {
+                    if (p.table.empty() ? point.table == 0 : p.tableNumber == point.table)
+                        ::raise(SIGKILL); // no handler, no destructor runs
+                });
+            } catch (...) {
+            }
+            ::_exit(0); // the kill did not happen
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        if (point.firstCopy) {
+            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+        } else {
+            EXPECT_EQ(text(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+        }
+        shell::ArchiveCopy next = syncCompanion(inst.archive());
+        EXPECT_TRUE(next.copied);
+        EXPECT_EQ(next.firstCopy, point.firstCopy);
+        EXPECT_EQ(next.rows, 1121);
+        EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
+        if (!point.firstCopy) {
+            EXPECT_EQ(text(db::Database::open(inst.companion()),
+                           "SELECT CODICE_PAGHE || CODICE_PAGHE3 FROM LISTA_VARIABILI "
+                           "WHERE VARIABILE = 1"),
+                      "X1L1");
+        }
+    }
 }
