@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -663,5 +664,137 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
                            "WHERE VARIABILE = 1"),
                       "X1L1");
         }
+    }
+}
+
+namespace {
+
+// The demo archive's pages, as its Jet 4 layout has them: 4,096 bytes; a data
+// page holds the page of its table's definition at byte 4 and its row count at
+// 12, followed by the rows' offsets (0x4000 marks a deleted row); a definition
+// holds the table's row count at 16.
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kDailyResultsDefinition = 89;   // RISULTATI_VIRTUALI, data on pages 90-94
+constexpr std::size_t kMonthlyResultsDefinition = 87; // RISULTATI_MENSILI, data on page 88
+
+std::uint32_t get32(const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+std::uint16_t get16(const std::string& b, std::size_t at) {
+    std::uint16_t v;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+void put32(std::string& b, std::size_t at, std::uint32_t v) {
+    std::memcpy(b.data() + at, &v, 4);
+}
+void put16(std::string& b, std::size_t at, std::uint16_t v) {
+    std::memcpy(b.data() + at, &v, 2);
+}
+std::uint16_t rowsOnPage(const std::string& b, std::size_t page) {
+    return get16(b, page * kPage + 12);
+}
+void addRows(std::string& b, std::size_t definition, int rows) {
+    put32(b, definition * kPage + 16,
+          static_cast<std::uint32_t>(static_cast<int>(get32(b, definition * kPage + 16)) + rows));
+}
+
+// Every row of the attendance tables, in the order of their rowids (the order
+// the readers that sort by rowid see).
+std::string attendanceRows(const std::filesystem::path& companion) {
+    db::Database db = db::Database::open(companion);
+    std::string all;
+    for (const auto& table : shell::attendanceProductTables()) {
+        auto q = db.query("SELECT * FROM " + db::quoteIdentifier(table) + " ORDER BY rowid");
+        while (q.step()) {
+            all += table;
+            for (int c = 0; c < q.columnCount(); ++c)
+                all += "|" + q.text(c);
+            all += "\n";
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+// A copy after the attendance product wrote the archive reads again only the
+// pages of the large tables that changed, and gives the companion the same rows
+// in the same order as a copy of everything would.
+TEST(AttendanceArchive, ACopyAfterAChangeReadsOnlyTheChangedPagesAndEqualsAWholeCopy) {
+    const std::string demo = test::readFile(kAccessData / "zelto-demo.mdb");
+    ASSERT_EQ(get32(demo, 94 * kPage + 4), kDailyResultsDefinition);
+    ASSERT_EQ(get32(demo, 88 * kPage + 4), kMonthlyResultsDefinition);
+    struct Change {
+        const char* what;
+        std::function<void(std::string& bytes)> onArchive;
+        std::function<void(db::Database& companion)> onCompanion;
+        bool readsEverything;
+    };
+    const Change changes[] = {
+        {"written again, same bytes", [](std::string&) {}, {}, false},
+        {"a page of daily results rewritten",
+         [](std::string& b) {
+             addRows(b, kDailyResultsDefinition, rowsOnPage(b, 90) - rowsOnPage(b, 94));
+             b.replace(94 * kPage, kPage, b.substr(90 * kPage, kPage));
+         },
+         {},
+         false},
+        {"every row of a page deleted",
+         [](std::string& b) {
+             const std::uint16_t rows = rowsOnPage(b, 93);
+             for (std::size_t r = 0; r < rows; ++r) {
+                 const std::size_t at = 93 * kPage + 14 + r * 2;
+                 put16(b, at, static_cast<std::uint16_t>(get16(b, at) | 0x4000));
+             }
+             addRows(b, kDailyResultsDefinition, -rows);
+         },
+         {},
+         false},
+        {"the monthly results page changed",
+         [](std::string& b) {
+             // The same rows, their offsets listed as the same: one byte of the
+             // first row's first value (its person) changes.
+             const std::size_t row = 88 * kPage + (get16(b, 88 * kPage + 14) & 0x1fff);
+             b[row + 2] = static_cast<char>(b[row + 2] + 1);
+         },
+         {},
+         false},
+        {"the companion's daily results edited", [](std::string&) {},
+         [](db::Database& c) { c.execute("UPDATE RISULTATI_VIRTUALI SET RIS_GIORNO = 0"); }, true},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        Installation inst("zelto-demo.mdb");
+        syncCompanion(inst.archive());
+        std::string bytes = demo;
+        change.onArchive(bytes);
+        inst.replaceArchiveBytes(bytes);
+        inst.touchArchive();
+        if (change.onCompanion) {
+            db::Database companion = db::Database::open(inst.companion());
+            change.onCompanion(companion);
+        }
+        shell::ArchiveCopy copy = syncCompanion(inst.archive());
+        ASSERT_TRUE(copy.copied);
+
+        Installation whole("zelto-demo.mdb");
+        whole.replaceArchiveBytes(bytes);
+        shell::ArchiveCopy reference = syncCompanion(whole.archive());
+        EXPECT_EQ(copy.rows, reference.rows);
+        EXPECT_EQ(copy.rowsPerTable, reference.rowsPerTable);
+        EXPECT_EQ(attendanceRows(inst.companion()), attendanceRows(whole.companion()));
+        // At least four pages of daily results (some 650 rows) stayed, unless the
+        // companion's own copy of them was changed.
+        if (change.readsEverything)
+            EXPECT_GE(copy.rowsRead, reference.rowsPerTable[3].second);
+        else
+            EXPECT_LT(copy.rowsRead, copy.rows - 600) << copy.rowsRead << " of " << copy.rows;
+
+        // db sync reads everything again, to the same rows.
+        EXPECT_EQ(syncCompanion(inst.archive(), true).rowsRead, reference.rows);
+        EXPECT_EQ(attendanceRows(inst.companion()), attendanceRows(whole.companion()));
     }
 }

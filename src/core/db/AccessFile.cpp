@@ -254,6 +254,43 @@ const Value& AccessTable::value(int column) const {
     return state_->values.at(static_cast<std::size_t>(column));
 }
 
+std::uint32_t AccessTable::page() const {
+    return state_->def->cur_phys_pg;
+}
+
+std::string_view AccessTable::pageBytes() const {
+    const MdbHandle* mdb = state_->def->entry->mdb;
+    return {reinterpret_cast<const char*>(mdb->pg_buf),
+            static_cast<std::size_t>(mdb->fmt->pg_size)};
+}
+
+void AccessTable::skipRestOfPage(unsigned int rows) {
+    MdbHandle* mdb = state_->def->entry->mdb;
+    state_->def->cur_row = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    state_->rowsRead += rows;
+}
+
+std::string AccessTable::shape() const {
+    // Raised whenever this reader turns the same bytes into other values: rows
+    // kept from an earlier copy were read by the earlier code.
+    constexpr int kDecodingRevision = 1;
+    const MdbTableDef* def = state_->def;
+    const MdbHandle* mdb = def->entry->mdb;
+    std::string s = std::to_string(kDecodingRevision) + ";" + std::to_string(mdb->f->jet_version) +
+                    ";" + std::to_string(mdb->f->code_page) + ";" +
+                    std::to_string(mdb->fmt->pg_size) + ";" + std::to_string(def->num_cols) + ";" +
+                    std::to_string(def->num_var_cols);
+    for (unsigned int i = 0; i < def->num_cols; ++i) {
+        const MdbColumn* c = state_->column(static_cast<int>(i));
+        for (long v : {long{c->col_type}, long{c->col_size}, long{c->is_fixed}, long{c->col_num},
+                       long{c->col_prec}, long{c->col_scale}, long{c->fixed_offset},
+                       long{c->var_col_num}, long{c->row_col_num}})
+            s += "," + std::to_string(v);
+        s += std::string(";") + c->name;
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------- AccessFile
 
 struct AccessFile::State {

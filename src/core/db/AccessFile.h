@@ -61,6 +61,18 @@ public:
     /// The value of a selected column in the current row (null for an empty value).
     const Value& value(int column) const;
 
+    /// The data page of the current row: a table's rows come page by page, in
+    /// page order, and a row without long values is read from its page alone.
+    std::uint32_t page() const;
+    std::string_view pageBytes() const;
+    /// Leaves the rest of the current page unread; `rows` more of its rows count
+    /// as read for the check of the table's row count.
+    void skipRestOfPage(unsigned int rows);
+    /// What decides how a page's rows are read, beside its bytes: the file's
+    /// format and code page, every column's definition and the decoding of this
+    /// reader. Equal pages of two tables of one shape give equal rows.
+    std::string shape() const;
+
 private:
     friend class AccessFile;
     struct State;

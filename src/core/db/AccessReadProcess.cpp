@@ -13,6 +13,9 @@
 
 #include <fstream>
 #include <new>
+#include <optional>
+
+#include <mdbtools.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILVARTE_ADDRESS_SANITIZER 1
@@ -29,6 +32,8 @@ namespace {
 constexpr char kAlive = 'H'; // the file is open and checked: no data, only news
 constexpr char kTable = 'T'; // name, found, per requested column whether the table has it
 constexpr char kRow = 'R';   // one value per requested column
+constexpr char kPage = 'P';  // a table read by page: its next page, number and fingerprint
+constexpr char kKept = 'K';  // a table read by page: a page as it was, not read again
 constexpr char kEnd = 'E';   // end of the current table
 constexpr char kError = 'X'; // the reason the file is refused
 constexpr char kDone = 'D';  // every table read
@@ -77,6 +82,10 @@ public:
     void text(std::string_view s) {
         count(static_cast<std::uint32_t>(s.size()));
         out_.append(s);
+    }
+    void fingerprint(const Fingerprint& f) {
+        out_.append(reinterpret_cast<const char*>(&f.first), sizeof f.first);
+        out_.append(reinterpret_cast<const char*>(&f.second), sizeof f.second);
     }
     void value(const Value& v) {
         if (const auto* i = std::get_if<std::int64_t>(&v)) {
@@ -136,12 +145,39 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
                 selected.push_back(indexes.back());
         }
         table.select(selected);
+        bool byPage = request.byPage;
+        for (int i : selected) {
+            const int type = table.columns()[static_cast<std::size_t>(i)].jetType;
+            byPage = byPage && type != MDB_MEMO && type != MDB_OLE;
+        }
         out.text(table.name());
         out.tag(1);
         out.count(static_cast<std::uint32_t>(indexes.size()));
         for (int i : indexes)
             out.tag(i >= 0 ? 1 : 0);
+        out.tag(byPage ? 1 : 0);
+        const Fingerprint shape = byPage ? fingerprintOf(table.shape()) : Fingerprint{};
+        if (byPage)
+            out.fingerprint(shape);
+        const bool keepPages = byPage && shape == request.knownShape;
+        std::optional<std::uint32_t> page;
         while (table.next()) {
+            if (byPage && page != table.page()) {
+                page = table.page();
+                const Fingerprint bytes = fingerprintOf(table.pageBytes());
+                auto known = keepPages ? request.knownPages.find(*page) : request.knownPages.end();
+                if (known != request.knownPages.end() && known->second.fingerprint == bytes &&
+                    known->second.rows > 0) {
+                    out.tag(kKept);
+                    out.count(*page);
+                    table.skipRestOfPage(known->second.rows - 1);
+                    out.sendIfDue();
+                    continue;
+                }
+                out.tag(kPage);
+                out.count(*page);
+                out.fingerprint(bytes);
+            }
             out.tag(kRow);
             for (int i : indexes)
                 out.value(i >= 0 ? table.value(i) : null());
@@ -203,6 +239,35 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
 }
 
 } // namespace
+
+Fingerprint fingerprintOf(std::string_view bytes) {
+    // Two chains of 64 bits over the 8-byte words; each step is a bijection of
+    // the chain's state for a given word, so one changed word always shows.
+    auto rotate = [](std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
+    Fingerprint f{0x243F6A8885A308D3ULL ^ bytes.size(), 0x13198A2E03707344ULL + bytes.size()};
+    auto mix = [&](std::uint64_t word) {
+        f.first = rotate(f.first ^ word, 29) * 0x9E3779B97F4A7C15ULL;
+        f.second = rotate(f.second + word, 37) * 0xC2B2AE3D27D4EB4FULL;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        mix(word);
+    }
+    if (at < bytes.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+        mix(word);
+    }
+    // A last avalanche, so that the chains' final words spread over all bits.
+    for (std::uint64_t* v : {&f.first, &f.second}) {
+        *v ^= *v >> 33;
+        *v *= 0xFF51AFD7ED558CCDULL;
+        *v ^= *v >> 33;
+    }
+    return f;
+}
 
 AccessReadProcess::AccessReadProcess(std::filesystem::path file,
                                      std::vector<AccessTableRequest> requests,
@@ -348,6 +413,11 @@ AccessReadProcess::Table AccessReadProcess::nextTable() {
     const std::uint32_t columns = readCount();
     for (std::uint32_t i = 0; i < columns; ++i)
         t.hasColumn.push_back(readTag() != 0);
+    if (t.found) {
+        t.byPage = readTag() != 0;
+        if (t.byPage)
+            t.shape = readFingerprint();
+    }
     if (t.found && t.hasColumn.size() != requests_[table_].columns.size()) {
         unexpected();
     }
@@ -356,15 +426,47 @@ AccessReadProcess::Table AccessReadProcess::nextTable() {
     return t;
 }
 
+Fingerprint AccessReadProcess::readFingerprint() {
+    Fingerprint f;
+    readBytes(reinterpret_cast<char*>(&f.first), sizeof f.first);
+    readBytes(reinterpret_cast<char*>(&f.second), sizeof f.second);
+    return f;
+}
+
 bool AccessReadProcess::nextRow() {
     const char tag = readTag();
     if (tag == kEnd)
         return false;
     if (tag == kError)
         throw DatabaseError(readText());
-    if (tag != kRow) {
+    if (tag != kRow)
+        unexpected();
+    readRow();
+    return true;
+}
+
+AccessReadProcess::Item AccessReadProcess::next() {
+    switch (readTag()) {
+    case kRow:
+        readRow();
+        return Item::Row;
+    case kPage:
+        page_ = readCount();
+        pageFingerprint_ = readFingerprint();
+        return Item::Page;
+    case kKept:
+        page_ = readCount();
+        return Item::KeptPage;
+    case kEnd:
+        return Item::End;
+    case kError:
+        throw DatabaseError(readText());
+    default:
         unexpected();
     }
+}
+
+void AccessReadProcess::readRow() {
     for (auto& v : row_) {
         switch (readTag()) {
         case kNull:
@@ -395,7 +497,6 @@ bool AccessReadProcess::nextRow() {
             unexpected();
         }
     }
-    return true;
 }
 
 void AccessReadProcess::finish() {

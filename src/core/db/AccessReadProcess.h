@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -19,11 +21,35 @@
 
 namespace quilvarte::db {
 
+/// 128 bits that tell two byte strings apart: a change confined to one 8-byte
+/// word always changes them, any other change but for a chance of about 2^-128.
+struct Fingerprint {
+    std::uint64_t first = 0, second = 0;
+    bool operator==(const Fingerprint&) const = default;
+};
+Fingerprint fingerprintOf(std::string_view bytes);
+
+/// A data page as an earlier reading found it.
+struct AccessPageMark {
+    Fingerprint fingerprint;
+    std::uint32_t rows = 0;
+};
+
 /// What to read of one table.
 struct AccessTableRequest {
+    AccessTableRequest(std::string name, std::vector<std::string> read, bool mayLack = false)
+        : table(std::move(name)), columns(std::move(read)), optional(mayLack) {}
+
     std::string table;
     std::vector<std::string> columns; // read in this order; a column the table lacks reads null
     bool optional = false;            // the file may lack the table; otherwise that is an error
+    /// Read page by page, telling where each page starts; a page of `knownPages`
+    /// whose bytes are as they were is told as kept and not read again, when the
+    /// table's shape is still `knownShape`. Not for columns of long values (memo,
+    /// OLE), which live on pages of their own: such a table is read whole.
+    bool byPage = false;
+    Fingerprint knownShape;
+    std::map<std::uint32_t, AccessPageMark> knownPages;
 };
 
 /// How far the reading child may go before it is stopped and the file named damaged.
@@ -44,7 +70,12 @@ public:
         std::string name;            // as the file spells it; the request's name when absent
         bool found = false;          // false only for an optional table the file lacks
         std::vector<bool> hasColumn; // per requested column
+        bool byPage = false;         // read page by page (see AccessTableRequest)
+        Fingerprint shape;           // of AccessTable::shape(), when read by page
     };
+
+    /// What comes next in a table read by page.
+    enum class Item { Row, Page, KeptPage, End };
 
     /// Starts the child: it opens the file, runs `check` on it (which throws
     /// DatabaseError to refuse it), then reads the tables. Throws DatabaseError
@@ -60,9 +91,14 @@ public:
     /// naming the file as damaged when the child was stopped or died.
     Table nextTable();
     /// The next row of the current table, its values in the requested column
-    /// order; false at the end of the table.
+    /// order; false at the end of the table. Not for a table read by page.
     bool nextRow();
     const Values& row() const { return row_; }
+    /// The next row or page mark of a table read by page: page() and
+    /// pageFingerprint() tell the page that starts (or is kept), row() the row.
+    Item next();
+    std::uint32_t page() const { return page_; }
+    const Fingerprint& pageFingerprint() const { return pageFingerprint_; }
     /// Waits for the child to end after the last table; throws as nextTable().
     void finish();
 
@@ -73,6 +109,8 @@ private:
     char readTag();
     std::uint32_t readCount();
     std::string readText();
+    Fingerprint readFingerprint();
+    void readRow();
     void readBytes(char* into, std::size_t n);
     void fill();
     [[noreturn]] void failed();
@@ -88,6 +126,8 @@ private:
     std::size_t at_ = 0;
     std::size_t table_ = 0;
     Values row_;
+    std::uint32_t page_ = 0;
+    Fingerprint pageFingerprint_;
     std::string stopped_; // why the child was stopped, when it was
 };
 

@@ -28,6 +28,15 @@ using db::Value;
 // in the same transaction as the rows it describes.
 constexpr std::string_view kCopyTable = "COPIA_ARCHIVIO_ACCESS";
 
+// The data pages each large table was copied from, with their fingerprints and
+// rows (page -1 holds the table's shape): a later copy reads again only the
+// pages that changed. A row copied from page P, as its Nth, has rowid P * 65536
+// + N, so that the rows keep the order of the Access table and a page's rows
+// are found by rowid.
+constexpr std::string_view kPagesTable = "COPIA_ARCHIVIO_PAGINE";
+constexpr std::int64_t kShapePage = -1;
+constexpr int kRowsPerPageBits = 16;
+
 // Tables of the attendance schema that hold the converter's own data: taken over
 // from the Access file on the first copy, then the companion's are kept.
 const std::set<std::string>& characteristicTables() {
@@ -124,6 +133,14 @@ void ensureCompanionSchema(db::Database& db) {
                          {"Tabelle", db::FieldType::Int32},
                          {"Righe", db::FieldType::Int32}},
                         {}});
+    if (!db.hasTable(kPagesTable))
+        db.createTable({std::string(kPagesTable),
+                        {{"Tabella", db::FieldType::Text, 64},
+                         {"Pagina", db::FieldType::Int32},
+                         {"Impronta1", db::FieldType::Int32},
+                         {"Impronta2", db::FieldType::Int32},
+                         {"Righe", db::FieldType::Int32}},
+                        {"Tabella", "Pagina"}});
 }
 
 struct LastCopy {
@@ -181,6 +198,29 @@ void checkExpectedTables(const db::AccessFile& access) {
     throw db::DatabaseError(text + ": l'archivio non è stato copiato.");
 }
 
+// A change made in the companion to a table copied by page (the SQL console)
+// makes the next copy take the whole table again: rows kept by page must be
+// the Access file's. The copy itself drops these before writing and puts them
+// back after, in its transaction.
+void dropChangeWatch(db::Database& db, const std::string& table) {
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        db.execute("DROP TRIGGER IF EXISTS " +
+                   db::quoteIdentifier("copia_pagine_" + table + "_" + event));
+}
+
+void watchChanges(db::Database& db, const std::string& table) {
+    // A trigger's body takes no parameters: the name, one of the attendance
+    // schema's own tables, is written as an SQL text literal.
+    std::string literal = "'";
+    for (char c : table)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    literal += "'";
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        db.execute("CREATE TRIGGER " + db::quoteIdentifier("copia_pagine_" + table + "_" + event) +
+                   " AFTER " + event + " ON " + db::quoteIdentifier(table) + " BEGIN DELETE FROM " +
+                   db::quoteIdentifier(kPagesTable) + " WHERE Tabella = " + literal + "; END");
+}
+
 // Copies the rows of one table, as the reading child sends them, into the
 // companion table of the same name: the requested columns the Access table has.
 // `extra` gives values for further companion columns, from the values of the row
@@ -202,6 +242,7 @@ public:
         if (++rows_ % 4096 == 0)
             tell();
     }
+    void rowsKept(std::int64_t rows) { rows_ += rows; }
     void storing() {
         table_ = {};
         tell();
@@ -234,6 +275,8 @@ std::int64_t copyRows(db::Database& db, db::AccessReadProcess& source, ProgressR
         }
     all.insert(all.end(), extraColumns.begin(), extraColumns.end());
     db.execute("DELETE FROM " + db::quoteIdentifier(target));
+    db.execute("DELETE FROM " + db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?", {target});
+    dropChangeWatch(db, target);
     db::Statement insert =
         db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
                    ") VALUES (" + joinedPlaceholders(all.size()) + ")");
@@ -257,6 +300,155 @@ std::int64_t copyRows(db::Database& db, db::AccessReadProcess& source, ProgressR
         progress.rowCopied();
     }
     return rows;
+}
+
+std::int64_t asInteger(std::uint64_t v) {
+    return static_cast<std::int64_t>(v);
+}
+
+// Copies a table read page by page. Over the copy of the same table in the same
+// shape, the rows of the pages that are as they were stay, those of a changed
+// page are replaced, those of a page the table no longer has go; otherwise the
+// table is copied whole.
+// Rows of a table in the companion after a copy, and how many of them were read.
+struct TableCopy {
+    std::int64_t rows = 0;
+    std::int64_t read = 0;
+};
+
+TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressReporter& progress,
+                    const db::AccessReadProcess::Table& table, const std::string& target,
+                    const std::vector<std::string>& columns, const db::AccessTableRequest& known,
+                    bool shapeRecorded) {
+    progress.tableStarts(table.name);
+    dropChangeWatch(db, target);
+    const std::string pages = db::quoteIdentifier(kPagesTable);
+    const bool incremental = shapeRecorded && known.knownShape == table.shape;
+    if (!incremental) {
+        db.execute("DELETE FROM " + db::quoteIdentifier(target));
+        db.execute("DELETE FROM " + pages + " WHERE Tabella = ?", {target});
+    }
+    db::Statement mark =
+        db.prepare("INSERT OR REPLACE INTO " + pages +
+                   " (Tabella, Pagina, Impronta1, Impronta2, Righe) VALUES (?, ?, ?, ?, ?)");
+    mark.bindAll({target, kShapePage, asInteger(table.shape.first), asInteger(table.shape.second),
+                  std::int64_t{0}});
+    mark.run();
+
+    std::vector<std::size_t> present;
+    std::vector<std::string> all = {"rowid"};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (table.hasColumn[i]) {
+            present.push_back(i);
+            all.push_back(columns[i]);
+        }
+    db::Statement insert =
+        db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
+                   ") VALUES (" + joinedPlaceholders(all.size()) + ")");
+    db::Statement dropRows =
+        db.prepare("DELETE FROM " + db::quoteIdentifier(target) + " WHERE rowid BETWEEN ? AND ?");
+    auto drop = [&](std::uint32_t page) {
+        const std::int64_t first = std::int64_t{page} << kRowsPerPageBits;
+        dropRows.bindAll({first, first + (std::int64_t{1} << kRowsPerPageBits) - 1});
+        dropRows.run();
+    };
+    auto broken = [&](const std::string& what) {
+        return db::DatabaseError("Database Access " + table.name + ": " + what);
+    };
+
+    std::set<std::uint32_t> seen;
+    std::int64_t page = -1; // the page whose rows come, none before the first
+    db::Fingerprint fingerprint;
+    std::int64_t onPage = 0;
+    TableCopy copied;
+    auto closePage = [&] {
+        if (page >= 0) {
+            mark.bindAll({target, page, asInteger(fingerprint.first), asInteger(fingerprint.second),
+                          onPage});
+            mark.run();
+        }
+        page = -1;
+    };
+    for (;;) {
+        const auto item = source.next();
+        if (item == db::AccessReadProcess::Item::End)
+            break;
+        if (item == db::AccessReadProcess::Item::Row) {
+            if (page < 0 || onPage >= (std::int64_t{1} << kRowsPerPageBits))
+                throw broken("righe fuori pagina");
+            insert.clearBindings();
+            insert.bind(1, (page << kRowsPerPageBits) + onPage++);
+            int p = 2;
+            for (std::size_t i : present)
+                insert.bind(p++, source.row()[i]);
+            ++copied.rows;
+            ++copied.read;
+            try {
+                insert.run();
+            } catch (const db::DatabaseError& e) {
+                throw db::DatabaseError("Database Access " + table.name + ", riga " +
+                                        std::to_string(copied.rows) + ": " + e.what());
+            }
+            progress.rowCopied();
+            continue;
+        }
+        closePage();
+        const std::uint32_t number = source.page();
+        if (!seen.insert(number).second)
+            throw broken("la pagina " + std::to_string(number) + " torna due volte");
+        const auto before = known.knownPages.find(number);
+        const bool wasCopied = incremental && before != known.knownPages.end();
+        if (item == db::AccessReadProcess::Item::KeptPage) {
+            if (!wasCopied)
+                throw broken("pagina " + std::to_string(number) + " mai copiata");
+            copied.rows += before->second.rows;
+            progress.rowsKept(before->second.rows);
+            continue;
+        }
+        if (wasCopied)
+            drop(number);
+        page = number;
+        fingerprint = source.pageFingerprint();
+        onPage = 0;
+    }
+    closePage();
+    if (incremental) {
+        db::Statement forget =
+            db.prepare("DELETE FROM " + pages + " WHERE Tabella = ? AND Pagina = ?");
+        for (const auto& [number, mark] : known.knownPages)
+            if (!seen.count(number)) {
+                drop(number);
+                forget.bindAll({target, std::int64_t{number}});
+                forget.run();
+            }
+    }
+    watchChanges(db, target);
+    return copied;
+}
+
+// The pages of a table as the last copy found them.
+void loadKnownPages(const db::Database& db, db::AccessTableRequest& request, bool& shapeRecorded) {
+    auto rows = db.query("SELECT Pagina, Impronta1, Impronta2, Righe FROM " +
+                             db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?",
+                         {request.table});
+    while (rows.step()) {
+        const db::Fingerprint f{static_cast<std::uint64_t>(rows.integer(1)),
+                                static_cast<std::uint64_t>(rows.integer(2))};
+        if (rows.integer(0) == kShapePage) {
+            request.knownShape = f;
+            shapeRecorded = true;
+        } else if (rows.integer(0) >= 0) {
+            request.knownPages[static_cast<std::uint32_t>(rows.integer(0))] = {
+                f, static_cast<std::uint32_t>(rows.integer(3))};
+        }
+    }
+}
+
+// A table the companion keys by its own rowid, free to be copied page by page.
+bool withoutKey(const std::string& table) {
+    return expectedSchema()
+               .scalarInteger("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0", {table})
+               .value_or(0) == 0;
 }
 
 // The payroll codes of each variable as the companion holds them, to put back on
@@ -299,9 +491,11 @@ struct CopyPlan {
     std::vector<std::string> variableCodes;   // the payroll-code columns beside them
     std::vector<db::TableDef> takenOver;
     std::vector<db::AccessTableRequest> requests;
+    std::vector<bool> shapeRecorded; // per request: the last copy read the table by page
 };
 
-CopyPlan copyPlan(const db::Database& db, bool firstCopy) {
+// `keepPages`: the pages of the last copy that are as they were need not be read again.
+CopyPlan copyPlan(const db::Database& db, bool firstCopy, bool keepPages) {
     CopyPlan plan;
     plan.variableProduct = expectedColumns("LISTA_VARIABILI");
     for (const auto& f : db.fields("LISTA_VARIABILI")) {
@@ -317,7 +511,13 @@ CopyPlan copyPlan(const db::Database& db, bool firstCopy) {
         // converter kept them; afterwards the companion's stay.
         if (table == "LISTA_VARIABILI" && firstCopy)
             columns.insert(columns.end(), plan.variableCodes.begin(), plan.variableCodes.end());
-        plan.requests.push_back({table, std::move(columns), false});
+        db::AccessTableRequest request(table, std::move(columns));
+        request.byPage = withoutKey(table);
+        bool shapeRecorded = false;
+        if (request.byPage && keepPages)
+            loadKnownPages(db, request, shapeRecorded);
+        plan.requests.push_back(std::move(request));
+        plan.shapeRecorded.push_back(shapeRecorded);
     }
     if (!firstCopy)
         return plan;
@@ -334,7 +534,8 @@ CopyPlan copyPlan(const db::Database& db, bool firstCopy) {
         std::vector<std::string> columns;
         for (const auto& f : def.fields)
             columns.push_back(f.name);
-        plan.requests.push_back({def.name, std::move(columns), true});
+        plan.requests.emplace_back(def.name, std::move(columns), true);
+        plan.shapeRecorded.push_back(false);
     }
     return plan;
 }
@@ -387,7 +588,7 @@ void takeOverConverterTables(db::Database& db, db::AccessReadProcess& source,
 // read by a child process (a damaged file cannot hang or swell this one); what it
 // sends goes into the companion as it comes, and is kept only when all of it came.
 ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive, const FileStamp& stamp,
-                     const CopyProgressReport& report) {
+                     bool keepPages, const CopyProgressReport& report) {
     ArchiveCopy copy;
     copy.copied = true;
     copy.format = std::string(
@@ -395,16 +596,26 @@ ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive, con
     db::Transaction tx(db, db::Database::Begin::Immediate);
     ensureCompanionSchema(db);
     copy.firstCopy = !lastCopy(db).has_value();
-    const CopyPlan plan = copyPlan(db, copy.firstCopy);
+    const CopyPlan plan = copyPlan(db, copy.firstCopy, keepPages);
     db::AccessReadProcess source(archive, plan.requests, checkExpectedTables);
     ProgressReporter progress(report, static_cast<int>(plan.requests.size()));
-    for (const auto& table : attendanceProductTables()) {
-        std::int64_t rows = 0;
-        if (table == "LISTA_VARIABILI")
-            rows = copyVariableList(db, source, progress, plan, copy.firstCopy);
-        else
-            rows =
-                copyRows(db, source, progress, source.nextTable(), table, expectedColumns(table));
+    for (std::size_t i = 0; i < attendanceProductTables().size(); ++i) {
+        const std::string& table = attendanceProductTables()[i];
+        TableCopy copied;
+        if (table == "LISTA_VARIABILI") {
+            copied.rows = copied.read =
+                copyVariableList(db, source, progress, plan, copy.firstCopy);
+        } else {
+            const auto read = source.nextTable();
+            if (read.byPage)
+                copied = copyPages(db, source, progress, read, table, plan.requests[i].columns,
+                                   plan.requests[i], plan.shapeRecorded[i]);
+            else
+                copied.rows = copied.read =
+                    copyRows(db, source, progress, read, table, plan.requests[i].columns);
+        }
+        const std::int64_t rows = copied.rows;
+        copy.rowsRead += copied.read;
         copy.rowsPerTable.emplace_back(table, rows);
         copy.rows += rows;
         ++copy.tables;
@@ -430,11 +641,11 @@ ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive, con
     return copy;
 }
 
-ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archive,
+ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archive, bool keepPages,
                             const CopyProgressReport& progress) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         FileStamp stamp = stampOf(archive);
-        ArchiveCopy copy = copyOnce(db, archive, stamp, progress);
+        ArchiveCopy copy = copyOnce(db, archive, stamp, keepPages, progress);
         if (copy.copied)
             return copy;
     }
@@ -456,7 +667,7 @@ ArchiveCopy firstCopyIntoNewCompanion(const std::filesystem::path& archive,
     try {
         db::Database db = db::Database::create(building);
         text::shareWithFolderGroup(building);
-        copy = copyWithRetries(db, archive, progress);
+        copy = copyWithRetries(db, archive, false, progress);
     } catch (...) {
         std::filesystem::remove(building, ec);
         throw;
@@ -647,7 +858,8 @@ ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool
         current.copiedAt = last->copiedAt;
         return current;
     }
-    return copyWithRetries(db, archive, progress);
+    // A copy asked for reads everything again; one at start-up only what changed.
+    return copyWithRetries(db, archive, !force, progress);
 }
 
 std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& archive) {

@@ -41,6 +41,9 @@ struct ArchiveCopy {
     std::string format;     // "Jet 3", "Jet 4", "ACE"
     int tables = 0;         // attendance tables copied
     std::int64_t rows = 0;  // their rows
+    /// Of them, the rows this copy read from the file; the others stayed as the
+    /// previous copy left them, their pages of the file being as they were.
+    std::int64_t rowsRead = 0;
     std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
     std::string copiedAt; // "GG/MM/AAAA HH:MM:SS", local time of the copy in force
     /// Where a take-over put the companion it replaced; empty when there was none.
