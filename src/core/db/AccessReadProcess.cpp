@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -41,9 +42,9 @@ constexpr char kDone = 'D';  // every table read
 constexpr char kNull = 'n', kInteger = 'i', kReal = 'r', kText = 's';
 
 // The child sends at least this often while it finds rows, so that the parent
-// tells a slow file from a stuck one.
-constexpr auto kSendEvery = std::chrono::milliseconds(100);
-constexpr std::size_t kSendSize = 64 * 1024;
+// tells a slow file from a stuck one and stores while the child reads on.
+constexpr auto kSendEvery = std::chrono::milliseconds(10);
+constexpr std::size_t kSendSize = 16 * 1024;
 
 #ifdef QUILVARTE_ADDRESS_SANITIZER
 // The sanitizer's shadow memory and quarantine of freed blocks grow a sound
@@ -125,6 +126,86 @@ private:
     std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
+void sendRow(AccessTable& table, const std::vector<int>& indexes, Sender& out) {
+    out.tag(kRow);
+    for (int i : indexes)
+        out.value(i >= 0 ? table.value(i) : null());
+    out.sendIfDue();
+}
+
+// A table read by page over an earlier copy: the pages its map lists are
+// fingerprinted straight from the file, and only those that changed are read
+// through the library; a run of unchanged pages costs no page walk of its.
+// False, having read nothing, where the map is not one walked here.
+bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
+                      const AccessTableRequest& request, const std::vector<int>& indexes,
+                      Sender& out) {
+    const auto pages = table.mappedPages();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!pages || fd < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const std::uint32_t definition = table.definitionPage();
+    std::string bytes;
+    int counted = 0; // rows to count as read when the library reads on
+    bool ended = false;
+    for (std::uint32_t page : *pages) {
+        if (ended)
+            break;
+        bytes.resize(table.pageBytes().size());
+        const off_t at = static_cast<off_t>(page) * static_cast<off_t>(bytes.size());
+        const bool whole =
+            ::pread(fd, bytes.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size());
+        std::uint32_t owner = 0;
+        if (whole)
+            std::memcpy(&owner, bytes.data() + 4, sizeof owner);
+        // The library passes over what is no data page of this table.
+        if (whole && (bytes[0] != 1 || owner != definition))
+            continue;
+        const Fingerprint fingerprint = fingerprintOf(bytes);
+        const auto known = request.knownPages.find(page);
+        if (whole && known != request.knownPages.end() &&
+            known->second.fingerprint == fingerprint && known->second.rows > 0) {
+            out.tag(kKept);
+            out.count(page);
+            out.sendIfDue();
+            counted += static_cast<int>(known->second.rows);
+            continue;
+        }
+        table.continueAt(page, counted);
+        counted = 0;
+        bool started = false;
+        for (;;) {
+            if (!table.next()) {
+                ended = true;
+                break;
+            }
+            if (table.page() != page) {
+                counted = -1; // a row of a later page, read again in its turn
+                break;
+            }
+            if (!started) {
+                out.tag(kPage);
+                out.count(page);
+                out.fingerprint(fingerprintOf(table.pageBytes()));
+                started = true;
+            }
+            sendRow(table, indexes, out);
+        }
+    }
+    ::close(fd);
+    if (!ended) {
+        // To the end of the table, where the library checks the rows it counted.
+        table.continueAt(pages->empty() ? 0 : pages->back() + 1, counted);
+        if (table.next())
+            throw DatabaseError("Archivio Access " + file.string() + ", tabella " + table.name() +
+                                ": righe oltre le pagine della tabella (file danneggiato?)");
+    }
+    return true;
+}
+
 void readTables(const AccessFile& access, const std::vector<AccessTableRequest>& requests,
                 Sender& out) {
     for (const auto& request : requests) {
@@ -160,6 +241,10 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
         if (byPage)
             out.fingerprint(shape);
         const bool keepPages = byPage && shape == request.knownShape;
+        if (keepPages && readChangedPages(access.path(), table, request, indexes, out)) {
+            out.tag(kEnd);
+            continue;
+        }
         std::optional<std::uint32_t> page;
         while (table.next()) {
             if (byPage && page != table.page()) {
@@ -178,10 +263,7 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
                 out.count(*page);
                 out.fingerprint(bytes);
             }
-            out.tag(kRow);
-            for (int i : indexes)
-                out.value(i >= 0 ? table.value(i) : null());
-            out.sendIfDue();
+            sendRow(table, indexes, out);
         }
         out.tag(kEnd);
     }
@@ -241,32 +323,38 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
 } // namespace
 
 Fingerprint fingerprintOf(std::string_view bytes) {
-    // Two chains of 64 bits over the 8-byte words; each step is a bijection of
-    // the chain's state for a given word, so one changed word always shows.
+    // Two pairs of 64-bit chains, one pair over the even 8-byte words and one
+    // over the odd ones (two pairs run side by side on the processor). Each step
+    // is a bijection of its chain's state for a given word, so one changed word
+    // always shows in both chains of its pair, and so in both halves.
     auto rotate = [](std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
-    Fingerprint f{0x243F6A8885A308D3ULL ^ bytes.size(), 0x13198A2E03707344ULL + bytes.size()};
-    auto mix = [&](std::uint64_t word) {
-        f.first = rotate(f.first ^ word, 29) * 0x9E3779B97F4A7C15ULL;
-        f.second = rotate(f.second + word, 37) * 0xC2B2AE3D27D4EB4FULL;
+    std::uint64_t chain[2][2] = {{0x243F6A8885A308D3ULL ^ bytes.size(), 0x13198A2E03707344ULL},
+                                 {0xA4093822299F31D0ULL, 0x082EFA98EC4E6C89ULL + bytes.size()}};
+    auto mix = [&](std::uint64_t(&pair)[2], std::uint64_t word) {
+        pair[0] = rotate(pair[0] ^ word, 29) * 0x9E3779B97F4A7C15ULL;
+        pair[1] = rotate(pair[1] + word, 37) * 0xC2B2AE3D27D4EB4FULL;
+    };
+    auto wordAt = [&](std::size_t at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
+        return word;
     };
     std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        mix(word);
+    for (; at + 16 <= bytes.size(); at += 16) {
+        mix(chain[0], wordAt(at));
+        mix(chain[1], wordAt(at + 8));
     }
-    if (at < bytes.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, bytes.size() - at);
-        mix(word);
-    }
+    for (std::size_t pair = 0; at < bytes.size(); at += 8, pair ^= 1)
+        mix(chain[pair], wordAt(at));
     // A last avalanche, so that the chains' final words spread over all bits.
-    for (std::uint64_t* v : {&f.first, &f.second}) {
-        *v ^= *v >> 33;
-        *v *= 0xFF51AFD7ED558CCDULL;
-        *v ^= *v >> 33;
-    }
-    return f;
+    auto avalanche = [](std::uint64_t v) {
+        v ^= v >> 33;
+        v *= 0xFF51AFD7ED558CCDULL;
+        v ^= v >> 33;
+        return v;
+    };
+    return {avalanche(chain[0][0]) ^ rotate(avalanche(chain[1][0]), 23),
+            avalanche(chain[0][1]) ^ rotate(avalanche(chain[1][1]), 41)};
 }
 
 AccessReadProcess::AccessReadProcess(std::filesystem::path file,
