@@ -148,16 +148,27 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
         return false;
     }
     const std::uint32_t definition = table.definitionPage();
-    std::string bytes;
+    const std::size_t pageSize = table.pageBytes().size();
+    // A table's pages mostly follow one another: they are read a run at a time.
+    constexpr std::uint32_t kRun = 64;
+    std::string run(kRun * pageSize, '\0');
+    std::uint32_t runStart = 0, runPages = 0;
     int counted = 0; // rows to count as read when the library reads on
     bool ended = false;
     for (std::uint32_t page : *pages) {
         if (ended)
             break;
-        bytes.resize(table.pageBytes().size());
-        const off_t at = static_cast<off_t>(page) * static_cast<off_t>(bytes.size());
-        const bool whole =
-            ::pread(fd, bytes.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size());
+        if (page < runStart || page >= runStart + runPages) {
+            const ssize_t got = ::pread(fd, run.data(), run.size(),
+                                        static_cast<off_t>(page) * static_cast<off_t>(pageSize));
+            runStart = page;
+            runPages =
+                got > 0 ? static_cast<std::uint32_t>(static_cast<std::size_t>(got) / pageSize) : 0;
+        }
+        const bool whole = page >= runStart && page < runStart + runPages;
+        const std::string_view bytes =
+            whole ? std::string_view(run).substr((page - runStart) * pageSize, pageSize)
+                  : std::string_view();
         std::uint32_t owner = 0;
         if (whole)
             std::memcpy(&owner, bytes.data() + 4, sizeof owner);
@@ -323,13 +334,16 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
 } // namespace
 
 Fingerprint fingerprintOf(std::string_view bytes) {
-    // Two pairs of 64-bit chains, one pair over the even 8-byte words and one
-    // over the odd ones (two pairs run side by side on the processor). Each step
-    // is a bijection of its chain's state for a given word, so one changed word
-    // always shows in both chains of its pair, and so in both halves.
+    // Four pairs of 64-bit chains, pair k over the 8-byte words k, k + 4, k + 8 ...
+    // (the pairs run side by side on the processor). Each step is a bijection of
+    // its chain's state for a given word, so one changed word always shows in
+    // both chains of its pair, and so in both halves of the result.
     auto rotate = [](std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); };
-    std::uint64_t chain[2][2] = {{0x243F6A8885A308D3ULL ^ bytes.size(), 0x13198A2E03707344ULL},
-                                 {0xA4093822299F31D0ULL, 0x082EFA98EC4E6C89ULL + bytes.size()}};
+    std::uint64_t chain[4][2];
+    for (std::uint64_t k = 0; k < 4; ++k) {
+        chain[k][0] = (0x243F6A8885A308D3ULL + k * 0x9E3779B97F4A7C15ULL) ^ bytes.size();
+        chain[k][1] = 0x13198A2E03707344ULL + k * 0xC2B2AE3D27D4EB4FULL + bytes.size();
+    }
     auto mix = [&](std::uint64_t(&pair)[2], std::uint64_t word) {
         pair[0] = rotate(pair[0] ^ word, 29) * 0x9E3779B97F4A7C15ULL;
         pair[1] = rotate(pair[1] + word, 37) * 0xC2B2AE3D27D4EB4FULL;
@@ -340,12 +354,11 @@ Fingerprint fingerprintOf(std::string_view bytes) {
         return word;
     };
     std::size_t at = 0;
-    for (; at + 16 <= bytes.size(); at += 16) {
-        mix(chain[0], wordAt(at));
-        mix(chain[1], wordAt(at + 8));
-    }
-    for (std::size_t pair = 0; at < bytes.size(); at += 8, pair ^= 1)
-        mix(chain[pair], wordAt(at));
+    for (; at + 32 <= bytes.size(); at += 32)
+        for (std::size_t k = 0; k < 4; ++k)
+            mix(chain[k], wordAt(at + 8 * k));
+    for (std::size_t k = 0; at < bytes.size(); at += 8, ++k)
+        mix(chain[k], wordAt(at));
     // A last avalanche, so that the chains' final words spread over all bits.
     auto avalanche = [](std::uint64_t v) {
         v ^= v >> 33;
@@ -353,8 +366,12 @@ Fingerprint fingerprintOf(std::string_view bytes) {
         v ^= v >> 33;
         return v;
     };
-    return {avalanche(chain[0][0]) ^ rotate(avalanche(chain[1][0]), 23),
-            avalanche(chain[0][1]) ^ rotate(avalanche(chain[1][1]), 41)};
+    Fingerprint f;
+    for (std::size_t k = 0; k < 4; ++k) {
+        f.first ^= rotate(avalanche(chain[k][0]), static_cast<int>(1 + 17 * k));
+        f.second ^= rotate(avalanche(chain[k][1]), static_cast<int>(3 + 19 * k));
+    }
+    return f;
 }
 
 AccessReadProcess::AccessReadProcess(std::filesystem::path file,
