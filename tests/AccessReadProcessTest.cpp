@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -140,5 +141,35 @@ TEST(AccessReadProcess, AChildThatCannotFinishIsAnsweredNamingTheFile) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_TRUE(noChildLeft());
+    }
+}
+
+// A page is kept from an earlier copy on its fingerprint alone: any one byte
+// changed, wherever it stands (the tail of an odd length too), must show in both
+// halves; the same bytes give the same fingerprint.
+TEST(AccessReadProcess, AFingerprintShowsAnyOneChangedByte) {
+    for (std::size_t length :
+         {std::size_t{4096}, std::size_t{2048}, std::size_t{13}, std::size_t{4099}}) {
+        SCOPED_TRACE(length);
+        std::string page(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            page[i] = static_cast<char>(i * 37 % 251);
+        const db::Fingerprint original = db::fingerprintOf(page);
+        EXPECT_EQ(db::fingerprintOf(std::string(page)), original);
+        for (std::size_t i = 0; i < length; ++i)
+            for (int flip : {1, 0x80, 0xff}) {
+                std::string changed = page;
+                changed[i] = static_cast<char>(changed[i] ^ flip);
+                const db::Fingerprint f = db::fingerprintOf(changed);
+                ASSERT_NE(f.first, original.first) << i << " " << flip;
+                ASSERT_NE(f.second, original.second) << i << " " << flip;
+            }
+        // Two words swapped, and the page one byte shorter, differ too.
+        std::string swapped = page;
+        std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.end() - 8);
+        if (length >= 16) {
+            EXPECT_NE(db::fingerprintOf(swapped), original);
+        }
+        EXPECT_NE(db::fingerprintOf(std::string_view(page).substr(0, length - 1)), original);
     }
 }
