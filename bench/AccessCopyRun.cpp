@@ -11,6 +11,7 @@
 // It then times the first copy, the start-up check of an unchanged archive and
 // a copy after the archive changed.
 
+#include "JetPageBytes.h"
 #include "db/AccessReadProcess.h"
 #include "shell/AttendanceArchive.h"
 #include "shell/AttendanceSchema.h"
@@ -39,19 +40,9 @@ constexpr std::size_t kTdefOfPage = 4;    // data page: page of its table defini
 constexpr std::size_t kTdefRows = 16;     // table definition: number of rows
 constexpr std::size_t kTdefUsageMap = 55; // table definition: row holding the page map
 
-std::uint32_t get32(const std::string& b, std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-std::uint16_t get16(const std::string& b, std::size_t at) {
-    std::uint16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
-}
-void put32(std::string& b, std::size_t at, std::uint32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
+using quilvarte::test::get16;
+using quilvarte::test::get32;
+using quilvarte::test::put32;
 
 std::map<std::string, std::uint32_t> tableDefinitionPages(const std::string& file) {
     std::map<std::string, std::uint32_t> pages;

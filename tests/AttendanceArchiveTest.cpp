@@ -3,6 +3,7 @@
 // demo archive.
 
 #include "shell/AttendanceArchive.h"
+#include "JetPageBytes.h"
 #include "TestSupport.h"
 #include "cli/Command.h"
 #include "shell/InstallationLock.h"
@@ -677,22 +678,10 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kDailyResultsDefinition = 89;   // RISULTATI_VIRTUALI, data on pages 90-94
 constexpr std::size_t kMonthlyResultsDefinition = 87; // RISULTATI_MENSILI, data on page 88
 
-std::uint32_t get32(const std::string& b, std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-std::uint16_t get16(const std::string& b, std::size_t at) {
-    std::uint16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
-}
-void put32(std::string& b, std::size_t at, std::uint32_t v) {
-    std::memcpy(b.data() + at, &v, 4);
-}
-void put16(std::string& b, std::size_t at, std::uint16_t v) {
-    std::memcpy(b.data() + at, &v, 2);
-}
+using test::get16;
+using test::get32;
+using test::put16;
+using test::put32;
 std::uint16_t rowsOnPage(const std::string& b, std::size_t page) {
     return get16(b, page * kPage + 12);
 }
@@ -704,18 +693,8 @@ void addRows(std::string& b, std::size_t definition, int rows) {
 // Every row of the attendance tables, in the order of their rowids (the order
 // the readers that sort by rowid see).
 std::string attendanceRows(const std::filesystem::path& companion) {
-    db::Database db = db::Database::open(companion);
-    std::string all;
-    for (const auto& table : shell::attendanceProductTables()) {
-        auto q = db.query("SELECT * FROM " + db::quoteIdentifier(table) + " ORDER BY rowid");
-        while (q.step()) {
-            all += table;
-            for (int c = 0; c < q.columnCount(); ++c)
-                all += "|" + q.text(c);
-            all += "\n";
-        }
-    }
-    return all;
+    return test::tablesAsText(db::Database::open(companion), shell::attendanceProductTables(),
+                              "rowid");
 }
 
 } // namespace

@@ -48,9 +48,9 @@ constexpr std::size_t kSendSize = 16 * 1024;
 
 #ifdef QUILVARTE_ADDRESS_SANITIZER
 // The sanitizer's shadow memory and quarantine of freed blocks grow a sound
-// child's memory several times over, and it reserves address space that no
-// RLIMIT_AS can hold: there the watchdog alone bounds it, with more room.
-constexpr std::size_t kMemoryFactor = 4;
+// child's memory, and it reserves address space that no RLIMIT_AS can hold:
+// there the watchdog alone bounds it, with twice the room.
+constexpr std::size_t kMemoryFactor = 2;
 #else
 constexpr std::size_t kMemoryFactor = 1;
 #endif
@@ -287,6 +287,7 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
                            const std::function<void(const AccessFile&)>& check,
                            const AccessReadLimits& limits) {
     // Dies with the parent: a start-up killed meanwhile leaves no reader behind.
+    // (Strictly with the thread that forked, which waits for the child anyway.)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(3);

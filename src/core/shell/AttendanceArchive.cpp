@@ -274,9 +274,10 @@ std::int64_t copyRows(db::Database& db, db::AccessReadProcess& source, ProgressR
             all.push_back(columns[i]);
         }
     all.insert(all.end(), extraColumns.begin(), extraColumns.end());
+    // Without triggers on it, a table is emptied at once, not row by row.
+    dropChangeWatch(db, target);
     db.execute("DELETE FROM " + db::quoteIdentifier(target));
     db.execute("DELETE FROM " + db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?", {target});
-    dropChangeWatch(db, target);
     db::Statement insert =
         db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
                    ") VALUES (" + joinedPlaceholders(all.size()) + ")");
