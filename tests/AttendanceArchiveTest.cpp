@@ -595,9 +595,13 @@ TEST(AttendanceArchive, ADamagedCatalogueIsAnsweredInSecondsWithBoundedMemory) {
         EXPECT_NE(r.err.find(inst.archive().string()), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("danneggiat"), std::string::npos) << r.err;
         EXPECT_LT(took, std::chrono::seconds(30));
-        rusage children{};
+        // The reader starts sharing this process's memory (larger under the
+        // address sanitizer) and may add its limit to it, not the 0.5-0.9 GB
+        // the library took before it was bounded.
+        rusage self{}, children{};
+        ::getrusage(RUSAGE_SELF, &self);
         ::getrusage(RUSAGE_CHILDREN, &children);
-        EXPECT_LT(children.ru_maxrss, 768L * 1024) << "KiB";
+        EXPECT_LT(children.ru_maxrss, self.ru_maxrss + 640L * 1024) << "KiB";
 
         EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
         if (c.hadCompanion)
