@@ -3,6 +3,7 @@
 // demo archive.
 
 #include "shell/AttendanceArchive.h"
+#include "JetPageBytes.h"
 #include "TestSupport.h"
 #include "cli/Command.h"
 #include "shell/InstallationLock.h"
@@ -12,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -523,4 +529,258 @@ TEST(AttendanceArchive, ACompanionWithoutItsNoteGetsIt) {
 
     std::filesystem::remove(marker);
     EXPECT_TRUE(syncCompanion(inst.archive()).firstCopy);
+}
+
+namespace {
+
+// Regression: an ACE file with a damaged catalogue kept the library looping with
+// ever more memory, and the copy (and the window waiting for it) never ended.
+std::string damagedCatalogue(bool zeroed) {
+    std::string bytes = test::readFile(kAccessData / "test2V2010.accdb");
+    if (!zeroed)
+        return bytes.substr(0, bytes.size() * 9 / 10);
+    constexpr std::size_t kPage = 4096;
+    bytes.replace(92 * kPage, kPage, std::string(kPage, '\0'));
+    return bytes;
+}
+
+std::vector<std::string> workCopiesBeside(const std::filesystem::path& companion) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(companion.parent_path()))
+        if (e.path().filename().string().starts_with(companion.filename().string() + ".nuova-"))
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The office's data in the companion and the record of its copy, as text to compare.
+std::string officeDataAndCopyRecord(const std::filesystem::path& companion) {
+    db::Database db = db::Database::open(companion);
+    std::string all;
+    for (const char* table : {"LISTA_VARIABILI", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE",
+                              "CARATTERISTICA", "COPIA_ARCHIVIO_ACCESS", "INFO"})
+        for (const auto& row : rowsOf(db, table, columnsOf(db, table)))
+            all += std::string(table) + "|" + row + "\n";
+    return all;
+}
+
+// The companion of the demo archive, with a mapping of the office's own.
+void mapTheOffice(const std::filesystem::path& companion) {
+    db::Database db = db::Database::open(companion);
+    db.execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'X1', CODICE_PAGHE3 = 'L1' "
+               "WHERE VARIABILE = 1");
+    db.execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (3, 'Paghe ZUCCHETTI°1')");
+}
+
+} // namespace
+
+TEST(AttendanceArchive, ADamagedCatalogueIsAnsweredInSecondsWithBoundedMemory) {
+    struct Case {
+        const char* what;
+        bool zeroed;
+        bool hadCompanion;
+    } cases[] = {{"page 92 zeroed, first copy", true, false},
+                 {"cut at 90%, over a companion with the office's mapping", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst("zelto-demo.mdb");
+        std::string before;
+        if (c.hadCompanion) {
+            syncCompanion(inst.archive());
+            mapTheOffice(inst.companion());
+            before = officeDataAndCopyRecord(inst.companion());
+        }
+        inst.replaceArchiveBytes(damagedCatalogue(c.zeroed));
+
+        const auto started = std::chrono::steady_clock::now();
+        auto r = inst.cli({"db", "sync", "--home", inst.home().string()});
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(r.exitCode, cli::kExitFailure) << r.err;
+        EXPECT_NE(r.err.find(inst.archive().string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("danneggiat"), std::string::npos) << r.err;
+        EXPECT_LT(took, std::chrono::seconds(30));
+        // The reader starts sharing this process's memory (larger under the
+        // address sanitizer) and may add its limit to it, not the 0.5-0.9 GB
+        // the library took before it was bounded.
+        rusage self{}, children{};
+        ::getrusage(RUSAGE_SELF, &self);
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        EXPECT_LT(children.ru_maxrss, self.ru_maxrss + 640L * 1024) << "KiB";
+
+        EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
+        if (c.hadCompanion)
+            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+    }
+}
+
+// A copy killed outright (kill -9, a power cut) at any point leaves the companion
+// whole with the office's mapping and its previous copy record, and the next run
+// copies. (The reader's own death is the reader's test.)
+TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
+    struct Point {
+        const char* what;
+        int table; // killed when this table starts; 0 when the rows are being stored
+        bool firstCopy;
+    } points[] = {
+        {"first table", 1, false},
+        {"sixth table", 6, false},
+        {"before the copy is stored", 0, false},
+        {"first copy halfway", 8, true},
+        {"first copy before it is stored", 0, true},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.what);
+        Installation inst("zelto-demo.mdb");
+        std::string before;
+        if (!point.firstCopy) {
+            syncCompanion(inst.archive());
+            mapTheOffice(inst.companion());
+            before = officeDataAndCopyRecord(inst.companion());
+            inst.touchArchive();
+        }
+        const pid_t run = ::fork();
+        ASSERT_GE(run, 0);
+        if (run == 0) {
+            try {
+                syncCompanion(inst.archive(), false, false, [&](const shell::CopyProgress& p) {
+                    if (p.table.empty() ? point.table == 0 : p.tableNumber == point.table)
+                        ::raise(SIGKILL); // no handler, no destructor runs
+                });
+            } catch (...) {
+            }
+            ::_exit(0); // the kill did not happen
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        if (point.firstCopy) {
+            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+        } else {
+            EXPECT_EQ(text(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+        }
+        shell::ArchiveCopy next = syncCompanion(inst.archive());
+        EXPECT_TRUE(next.copied);
+        EXPECT_EQ(next.firstCopy, point.firstCopy);
+        EXPECT_EQ(next.rows, 1121);
+        EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
+        if (!point.firstCopy) {
+            EXPECT_EQ(text(db::Database::open(inst.companion()),
+                           "SELECT CODICE_PAGHE || CODICE_PAGHE3 FROM LISTA_VARIABILI "
+                           "WHERE VARIABILE = 1"),
+                      "X1L1");
+        }
+    }
+}
+
+namespace {
+
+// The demo archive's pages, as its Jet 4 layout has them: 4,096 bytes; a data
+// page holds the page of its table's definition at byte 4 and its row count at
+// 12, followed by the rows' offsets (0x4000 marks a deleted row); a definition
+// holds the table's row count at 16.
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kDailyResultsDefinition = 89;   // RISULTATI_VIRTUALI, data on pages 90-94
+constexpr std::size_t kMonthlyResultsDefinition = 87; // RISULTATI_MENSILI, data on page 88
+
+using test::get16;
+using test::get32;
+using test::put16;
+using test::put32;
+std::uint16_t rowsOnPage(const std::string& b, std::size_t page) {
+    return get16(b, page * kPage + 12);
+}
+void addRows(std::string& b, std::size_t definition, int rows) {
+    put32(b, definition * kPage + 16,
+          static_cast<std::uint32_t>(static_cast<int>(get32(b, definition * kPage + 16)) + rows));
+}
+
+// Every row of the attendance tables, in the order of their rowids (the order
+// the readers that sort by rowid see).
+std::string attendanceRows(const std::filesystem::path& companion) {
+    return test::tablesAsText(db::Database::open(companion), shell::attendanceProductTables(),
+                              "rowid");
+}
+
+} // namespace
+
+// A copy after the attendance product wrote the archive reads again only the
+// pages of the large tables that changed, and gives the companion the same rows
+// in the same order as a copy of everything would.
+TEST(AttendanceArchive, ACopyAfterAChangeReadsOnlyTheChangedPagesAndEqualsAWholeCopy) {
+    const std::string demo = test::readFile(kAccessData / "zelto-demo.mdb");
+    ASSERT_EQ(get32(demo, 94 * kPage + 4), kDailyResultsDefinition);
+    ASSERT_EQ(get32(demo, 88 * kPage + 4), kMonthlyResultsDefinition);
+    struct Change {
+        const char* what;
+        std::function<void(std::string& bytes)> onArchive;
+        std::function<void(db::Database& companion)> onCompanion;
+        bool readsEverything;
+    };
+    const Change changes[] = {
+        {"written again, same bytes", [](std::string&) {}, {}, false},
+        {"a page of daily results rewritten",
+         [](std::string& b) {
+             addRows(b, kDailyResultsDefinition, rowsOnPage(b, 90) - rowsOnPage(b, 94));
+             b.replace(94 * kPage, kPage, b.substr(90 * kPage, kPage));
+         },
+         {},
+         false},
+        {"every row of a page deleted",
+         [](std::string& b) {
+             const std::uint16_t rows = rowsOnPage(b, 93);
+             for (std::size_t r = 0; r < rows; ++r) {
+                 const std::size_t at = 93 * kPage + 14 + r * 2;
+                 put16(b, at, static_cast<std::uint16_t>(get16(b, at) | 0x4000));
+             }
+             addRows(b, kDailyResultsDefinition, -rows);
+         },
+         {},
+         false},
+        {"the monthly results page changed",
+         [](std::string& b) {
+             // The same rows, their offsets listed as the same: one byte of the
+             // first row's first value (its person) changes.
+             const std::size_t row = 88 * kPage + (get16(b, 88 * kPage + 14) & 0x1fff);
+             b[row + 2] = static_cast<char>(b[row + 2] + 1);
+         },
+         {},
+         false},
+        {"the companion's daily results edited", [](std::string&) {},
+         [](db::Database& c) { c.execute("UPDATE RISULTATI_VIRTUALI SET RIS_GIORNO = 0"); }, true},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        Installation inst("zelto-demo.mdb");
+        syncCompanion(inst.archive());
+        std::string bytes = demo;
+        change.onArchive(bytes);
+        inst.replaceArchiveBytes(bytes);
+        inst.touchArchive();
+        if (change.onCompanion) {
+            db::Database companion = db::Database::open(inst.companion());
+            change.onCompanion(companion);
+        }
+        shell::ArchiveCopy copy = syncCompanion(inst.archive());
+        ASSERT_TRUE(copy.copied);
+
+        Installation whole("zelto-demo.mdb");
+        whole.replaceArchiveBytes(bytes);
+        shell::ArchiveCopy reference = syncCompanion(whole.archive());
+        EXPECT_EQ(copy.rows, reference.rows);
+        EXPECT_EQ(copy.rowsPerTable, reference.rowsPerTable);
+        EXPECT_EQ(attendanceRows(inst.companion()), attendanceRows(whole.companion()));
+        // At least four pages of daily results (some 650 rows) stayed, unless the
+        // companion's own copy of them was changed.
+        if (change.readsEverything)
+            EXPECT_GE(copy.rowsRead, reference.rowsPerTable[3].second);
+        else
+            EXPECT_LT(copy.rowsRead, copy.rows - 600) << copy.rowsRead << " of " << copy.rows;
+
+        // db sync reads everything again, to the same rows.
+        EXPECT_EQ(syncCompanion(inst.archive(), true).rowsRead, reference.rows);
+        EXPECT_EQ(attendanceRows(inst.companion()), attendanceRows(whole.companion()));
+    }
 }

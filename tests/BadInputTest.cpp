@@ -458,18 +458,10 @@ TEST(InstallationLock, DiesWithItsProcess) {
 // Everything of the office's own in the attendance database: the mapping and the
 // characteristics, as text to compare.
 std::string officeData(const db::Database& db) {
-    std::string all;
-    for (const char* table : {"LISTA_VARIABILI", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE",
-                              "CARATTERISTICA", "MATRICE_TRACCIATO_CARATTERISTICA"}) {
-        auto q = db.query(std::string("SELECT * FROM ") + table + " ORDER BY 1, 2");
-        while (q.step()) {
-            all += table;
-            for (int c = 0; c < q.columnCount(); ++c)
-                all += "|" + q.text(c);
-            all += "\n";
-        }
-    }
-    return all;
+    return test::tablesAsText(db,
+                              {"LISTA_VARIABILI", "TRACCIATO", "MATRICE_TRACCIATO_VARIABILE",
+                               "CARATTERISTICA", "MATRICE_TRACCIATO_CARATTERISTICA"},
+                              "1, 2");
 }
 
 // A run killed outright (power cut, kill -9) in the middle of the import or of the

@@ -1,12 +1,15 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders and raw file access.
 
+#include "db/Database.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilvarte::test {
 
@@ -44,6 +47,24 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// The rows of some tables as text, one line a row ("TABLE|value|value"), in the
+/// order `orderBy` gives: what a test compares before and after a run.
+inline std::string tablesAsText(const db::Database& db, const std::vector<std::string>& tables,
+                                std::string_view orderBy) {
+    std::string all;
+    for (const auto& table : tables) {
+        auto q = db.query("SELECT * FROM " + db::quoteIdentifier(table) + " ORDER BY " +
+                          std::string(orderBy));
+        while (q.step()) {
+            all += table;
+            for (int c = 0; c < q.columnCount(); ++c)
+                all += "|" + q.text(c);
+            all += "\n";
+        }
+    }
+    return all;
 }
 
 } // namespace quilvarte::test

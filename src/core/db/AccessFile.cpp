@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace quilvarte::db {
 namespace {
@@ -497,6 +498,94 @@ bool AccessTable::next() {
 
 const Value& AccessTable::value(int column) const {
     return state_->values.at(static_cast<std::size_t>(column));
+}
+
+std::uint32_t AccessTable::page() const {
+    return state_->def->cur_phys_pg;
+}
+
+std::string_view AccessTable::pageBytes() const {
+    const MdbHandle* mdb = state_->def->entry->mdb;
+    return {reinterpret_cast<const char*>(mdb->pg_buf),
+            static_cast<std::size_t>(mdb->fmt->pg_size)};
+}
+
+void AccessTable::skipRestOfPage(unsigned int rows) {
+    MdbHandle* mdb = state_->def->entry->mdb;
+    state_->def->cur_row = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    state_->rowsRead += rows;
+}
+
+std::optional<std::vector<std::uint32_t>> AccessTable::mappedPages() const {
+    MdbTableDef* def = state_->def;
+    MdbHandle* mdb = def->entry->mdb;
+    unsigned char* map = def->usage_map;
+    const int size = def->map_sz;
+    if (!map || size < 1 || mdb->f->db_key != 0)
+        return std::nullopt;
+    std::vector<std::uint32_t> pages;
+    if (map[0] == 0) {
+        // A first page and a bitmap of the pages from it.
+        if (size < 5)
+            return pages;
+        const auto first = static_cast<std::uint32_t>(mdb_get_int32(map, 1));
+        for (int bit = 0; bit < (size - 5) * 8; ++bit)
+            if (map[5 + bit / 8] & (1 << (bit % 8)))
+                pages.push_back(first + static_cast<std::uint32_t>(bit));
+        return pages;
+    }
+    if (map[0] != 1)
+        return std::nullopt;
+    // The pages of bitmaps, each covering (page size - 4) * 8 pages from page 0 on.
+    const auto perMapPage = static_cast<std::uint32_t>((mdb->fmt->pg_size - 4) * 8);
+    for (int m = 0; m < (size - 1) / 4; ++m) {
+        const auto mapPage = static_cast<unsigned long>(mdb_get_int32(map, 1 + m * 4));
+        if (mapPage == 0)
+            continue;
+        if (mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size)
+            return std::nullopt;
+        const unsigned char* bits = mdb->alt_pg_buf + 4;
+        for (std::uint32_t bit = 0; bit < perMapPage; ++bit)
+            if (bits[bit / 8] & (1 << (bit % 8)))
+                pages.push_back(static_cast<std::uint32_t>(m) * perMapPage + bit);
+    }
+    return pages;
+}
+
+std::uint32_t AccessTable::definitionPage() const {
+    return static_cast<std::uint32_t>(state_->def->entry->table_pg);
+}
+
+void AccessTable::continueAt(std::uint32_t page, int rowsCounted) {
+    // The next fetch finds the current page read to its end and looks in the
+    // page map for the first page after `page - 1`.
+    MdbTableDef* def = state_->def;
+    def->cur_pg_num = 1;
+    def->cur_phys_pg = page > 0 ? page - 1 : 0;
+    def->cur_row = std::numeric_limits<unsigned int>::max();
+    state_->rowsRead =
+        static_cast<unsigned int>(static_cast<long long>(state_->rowsRead) + rowsCounted);
+}
+
+std::string AccessTable::shape() const {
+    // Raised whenever this reader turns the same bytes into other values: rows
+    // kept from an earlier copy were read by the earlier code.
+    constexpr int kDecodingRevision = 1;
+    const MdbTableDef* def = state_->def;
+    const MdbHandle* mdb = def->entry->mdb;
+    std::string s = std::to_string(kDecodingRevision) + ";" + std::to_string(mdb->f->jet_version) +
+                    ";" + std::to_string(mdb->f->code_page) + ";" +
+                    std::to_string(mdb->fmt->pg_size) + ";" + std::to_string(def->num_cols) + ";" +
+                    std::to_string(def->num_var_cols);
+    for (unsigned int i = 0; i < def->num_cols; ++i) {
+        const MdbColumn* c = state_->column(static_cast<int>(i));
+        for (long v : {long{c->col_type}, long{c->col_size}, long{c->is_fixed}, long{c->col_num},
+                       long{c->col_prec}, long{c->col_scale}, long{c->fixed_offset},
+                       long{c->var_col_num}, long{c->row_col_num}})
+            s += "," + std::to_string(v);
+        s += std::string(";") + c->name;
+    }
+    return s;
 }
 
 // ---------------------------------------------------------------- AccessFile

@@ -65,6 +65,28 @@ public:
     /// holds none, "" for an empty text.
     const Value& value(int column) const;
 
+    /// The data page of the current row: a table's rows come page by page, in
+    /// page order, and a row without long values is read from its page alone.
+    std::uint32_t page() const;
+    std::string_view pageBytes() const;
+    /// Leaves the rest of the current page unread; `rows` more of its rows count
+    /// as read for the check of the table's row count.
+    void skipRestOfPage(unsigned int rows);
+    /// What decides how a page's rows are read, beside its bytes: the file's
+    /// format and code page, every column's definition and the decoding of this
+    /// reader. Equal pages of two tables of one shape give equal rows.
+    std::string shape() const;
+    /// The pages the table's page map lists, in reading order, and the page of
+    /// its definition, which each of its data pages names; nothing when the map
+    /// is of a kind not walked here or the pages are encoded (as libmdb reads
+    /// them, not as the file holds them).
+    std::optional<std::vector<std::uint32_t>> mappedPages() const;
+    std::uint32_t definitionPage() const;
+    /// Reads on from `page`, the pages before it left unread; `rowsCounted` rows
+    /// (negative: rows that will be read again) count as read for the check of
+    /// the table's row count.
+    void continueAt(std::uint32_t page, int rowsCounted);
+
 private:
     friend class AccessFile;
     struct State;

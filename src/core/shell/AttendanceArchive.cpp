@@ -1,6 +1,7 @@
 #include "shell/AttendanceArchive.h"
 
 #include "db/AccessFile.h"
+#include "db/AccessReadProcess.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
 #include "text/Numbers.h"
@@ -26,6 +27,15 @@ using db::Value;
 // The record of the last copy, kept in the companion itself so that it changes
 // in the same transaction as the rows it describes.
 constexpr std::string_view kCopyTable = "COPIA_ARCHIVIO_ACCESS";
+
+// The data pages each large table was copied from, with their fingerprints and
+// rows (page -1 holds the table's shape): a later copy reads again only the
+// pages that changed. A row copied from page P, as its Nth, has rowid P * 65536
+// + N, so that the rows keep the order of the Access table and a page's rows
+// are found by rowid.
+constexpr std::string_view kPagesTable = "COPIA_ARCHIVIO_PAGINE";
+constexpr std::int64_t kShapePage = -1;
+constexpr int kRowsPerPageBits = 16;
 
 // Tables of the attendance schema that hold the converter's own data: taken over
 // from the Access file on the first copy, then the companion's are kept.
@@ -123,6 +133,14 @@ void ensureCompanionSchema(db::Database& db) {
                          {"Tabelle", db::FieldType::Int32},
                          {"Righe", db::FieldType::Int32}},
                         {}});
+    if (!db.hasTable(kPagesTable))
+        db.createTable({std::string(kPagesTable),
+                        {{"Tabella", db::FieldType::Text, 64},
+                         {"Pagina", db::FieldType::Int32},
+                         {"Impronta1", db::FieldType::Int32},
+                         {"Impronta2", db::FieldType::Int32},
+                         {"Righe", db::FieldType::Int32}},
+                        {"Tabella", "Pagina"}});
 }
 
 struct LastCopy {
@@ -180,51 +198,258 @@ void checkExpectedTables(const db::AccessFile& access) {
     throw db::DatabaseError(text + ": l'archivio non è stato copiato.");
 }
 
-// Copies the rows of an Access table into the companion table of the same name,
-// column by column. `extra` gives values for further companion columns, from the
-// values of the row already read (the payroll codes that stay with a variable).
+// A change made in the companion to a table copied by page (the SQL console)
+// makes the next copy take the whole table again: rows kept by page must be
+// the Access file's. The copy itself drops these before writing and puts them
+// back after, in its transaction.
+void dropChangeWatch(db::Database& db, const std::string& table) {
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        db.execute("DROP TRIGGER IF EXISTS " +
+                   db::quoteIdentifier("copia_pagine_" + table + "_" + event));
+}
+
+void watchChanges(db::Database& db, const std::string& table) {
+    // A trigger's body takes no parameters: the name, one of the attendance
+    // schema's own tables, is written as an SQL text literal.
+    std::string literal = "'";
+    for (char c : table)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    literal += "'";
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        db.execute("CREATE TRIGGER " + db::quoteIdentifier("copia_pagine_" + table + "_" + event) +
+                   " AFTER " + event + " ON " + db::quoteIdentifier(table) + " BEGIN DELETE FROM " +
+                   db::quoteIdentifier(kPagesTable) + " WHERE Tabella = " + literal + "; END");
+}
+
+// Copies the rows of one table, as the reading child sends them, into the
+// companion table of the same name: the requested columns the Access table has.
+// `extra` gives values for further companion columns, from the values of the row
+// already read (the payroll codes that stay with a variable).
 using ExtraValues = std::function<std::vector<Value>(const std::vector<Value>& row)>;
 
-std::int64_t copyRows(db::Database& db, db::AccessTable& source, const std::string& target,
+// Tells the caller's progress report of each table and every few thousand rows.
+class ProgressReporter {
+public:
+    ProgressReporter(const CopyProgressReport& report, int tables)
+        : report_(report), tables_(tables) {}
+
+    void tableStarts(std::string_view table) {
+        ++number_;
+        table_ = table;
+        tell();
+    }
+    void rowCopied() {
+        if (++rows_ % 4096 == 0)
+            tell();
+    }
+    void rowsKept(std::int64_t rows) { rows_ += rows; }
+    void storing() {
+        table_ = {};
+        tell();
+    }
+
+private:
+    void tell() const {
+        if (report_)
+            report_({table_, number_, tables_, rows_});
+    }
+    const CopyProgressReport& report_;
+    int tables_;
+    int number_ = 0;
+    std::string table_;
+    std::int64_t rows_ = 0;
+};
+
+std::int64_t copyRows(db::Database& db, db::AccessReadProcess& source, ProgressReporter& progress,
+                      const db::AccessReadProcess::Table& table, const std::string& target,
                       const std::vector<std::string>& columns,
                       const std::vector<std::string>& extraColumns = {},
                       const ExtraValues& extra = {}) {
-    std::vector<int> indexes;
-    for (const auto& c : columns)
-        indexes.push_back(source.columnIndex(c));
-    std::vector<int> selected;
-    for (int i : indexes)
-        if (i >= 0)
-            selected.push_back(i);
-    source.select(selected);
-
-    std::vector<std::string> all = columns;
+    progress.tableStarts(table.name);
+    std::vector<std::size_t> present;
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (table.hasColumn[i]) {
+            present.push_back(i);
+            all.push_back(columns[i]);
+        }
     all.insert(all.end(), extraColumns.begin(), extraColumns.end());
+    // Without triggers on it, a table is emptied at once, not row by row.
+    dropChangeWatch(db, target);
     db.execute("DELETE FROM " + db::quoteIdentifier(target));
+    db.execute("DELETE FROM " + db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?", {target});
     db::Statement insert =
         db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
                    ") VALUES (" + joinedPlaceholders(all.size()) + ")");
     std::int64_t rows = 0;
-    std::vector<Value> row(columns.size());
-    while (source.next()) {
+    while (source.nextRow()) {
         ++rows;
-        for (std::size_t i = 0; i < indexes.size(); ++i)
-            row[i] = indexes[i] >= 0 ? source.value(indexes[i]) : db::null();
+        const std::vector<Value>& row = source.row();
         insert.clearBindings();
         int p = 1;
-        for (const auto& v : row)
-            insert.bind(p++, v);
+        for (std::size_t i : present)
+            insert.bind(p++, row[i]);
         if (extra)
             for (const auto& v : extra(row))
                 insert.bind(p++, v);
         try {
             insert.run();
         } catch (const db::DatabaseError& e) {
-            throw db::DatabaseError("Database Access " + source.name() + ", riga " +
+            throw db::DatabaseError("Database Access " + table.name + ", riga " +
                                     std::to_string(rows) + ": " + e.what());
         }
+        progress.rowCopied();
     }
     return rows;
+}
+
+std::int64_t asInteger(std::uint64_t v) {
+    return static_cast<std::int64_t>(v);
+}
+
+// Copies a table read page by page. Over the copy of the same table in the same
+// shape, the rows of the pages that are as they were stay, those of a changed
+// page are replaced, those of a page the table no longer has go; otherwise the
+// table is copied whole.
+// Rows of a table in the companion after a copy, and how many of them were read.
+struct TableCopy {
+    std::int64_t rows = 0;
+    std::int64_t read = 0;
+};
+
+TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressReporter& progress,
+                    const db::AccessReadProcess::Table& table, const std::string& target,
+                    const std::vector<std::string>& columns, const db::AccessTableRequest& known,
+                    bool shapeRecorded) {
+    progress.tableStarts(table.name);
+    dropChangeWatch(db, target);
+    const std::string pages = db::quoteIdentifier(kPagesTable);
+    const bool incremental = shapeRecorded && known.knownShape == table.shape;
+    if (!incremental) {
+        db.execute("DELETE FROM " + db::quoteIdentifier(target));
+        db.execute("DELETE FROM " + pages + " WHERE Tabella = ?", {target});
+    }
+    db::Statement mark =
+        db.prepare("INSERT OR REPLACE INTO " + pages +
+                   " (Tabella, Pagina, Impronta1, Impronta2, Righe) VALUES (?, ?, ?, ?, ?)");
+    mark.bindAll({target, kShapePage, asInteger(table.shape.first), asInteger(table.shape.second),
+                  std::int64_t{0}});
+    mark.run();
+
+    std::vector<std::size_t> present;
+    std::vector<std::string> all = {"rowid"};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (table.hasColumn[i]) {
+            present.push_back(i);
+            all.push_back(columns[i]);
+        }
+    db::Statement insert =
+        db.prepare("INSERT INTO " + db::quoteIdentifier(target) + " (" + joinedColumns(all) +
+                   ") VALUES (" + joinedPlaceholders(all.size()) + ")");
+    db::Statement dropRows =
+        db.prepare("DELETE FROM " + db::quoteIdentifier(target) + " WHERE rowid BETWEEN ? AND ?");
+    auto drop = [&](std::uint32_t page) {
+        const std::int64_t first = std::int64_t{page} << kRowsPerPageBits;
+        dropRows.bindAll({first, first + (std::int64_t{1} << kRowsPerPageBits) - 1});
+        dropRows.run();
+    };
+    auto broken = [&](const std::string& what) {
+        return db::DatabaseError("Database Access " + table.name + ": " + what);
+    };
+
+    std::set<std::uint32_t> seen;
+    std::int64_t page = -1; // the page whose rows come, none before the first
+    db::Fingerprint fingerprint;
+    std::int64_t onPage = 0;
+    TableCopy copied;
+    auto closePage = [&] {
+        if (page >= 0) {
+            mark.bindAll({target, page, asInteger(fingerprint.first), asInteger(fingerprint.second),
+                          onPage});
+            mark.run();
+        }
+        page = -1;
+    };
+    for (;;) {
+        const auto item = source.next();
+        if (item == db::AccessReadProcess::Item::End)
+            break;
+        if (item == db::AccessReadProcess::Item::Row) {
+            if (page < 0 || onPage >= (std::int64_t{1} << kRowsPerPageBits))
+                throw broken("righe fuori pagina");
+            insert.clearBindings();
+            insert.bind(1, (page << kRowsPerPageBits) + onPage++);
+            int p = 2;
+            for (std::size_t i : present)
+                insert.bind(p++, source.row()[i]);
+            ++copied.rows;
+            ++copied.read;
+            try {
+                insert.run();
+            } catch (const db::DatabaseError& e) {
+                throw db::DatabaseError("Database Access " + table.name + ", riga " +
+                                        std::to_string(copied.rows) + ": " + e.what());
+            }
+            progress.rowCopied();
+            continue;
+        }
+        closePage();
+        const std::uint32_t number = source.page();
+        if (!seen.insert(number).second)
+            throw broken("la pagina " + std::to_string(number) + " torna due volte");
+        const auto before = known.knownPages.find(number);
+        const bool wasCopied = incremental && before != known.knownPages.end();
+        if (item == db::AccessReadProcess::Item::KeptPage) {
+            if (!wasCopied)
+                throw broken("pagina " + std::to_string(number) + " mai copiata");
+            copied.rows += before->second.rows;
+            progress.rowsKept(before->second.rows);
+            continue;
+        }
+        if (wasCopied)
+            drop(number);
+        page = number;
+        fingerprint = source.pageFingerprint();
+        onPage = 0;
+    }
+    closePage();
+    if (incremental) {
+        db::Statement forget =
+            db.prepare("DELETE FROM " + pages + " WHERE Tabella = ? AND Pagina = ?");
+        for (const auto& [number, mark] : known.knownPages)
+            if (!seen.count(number)) {
+                drop(number);
+                forget.bindAll({target, std::int64_t{number}});
+                forget.run();
+            }
+    }
+    watchChanges(db, target);
+    return copied;
+}
+
+// The pages of a table as the last copy found them.
+void loadKnownPages(const db::Database& db, db::AccessTableRequest& request, bool& shapeRecorded) {
+    auto rows = db.query("SELECT Pagina, Impronta1, Impronta2, Righe FROM " +
+                             db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?",
+                         {request.table});
+    while (rows.step()) {
+        const db::Fingerprint f{static_cast<std::uint64_t>(rows.integer(1)),
+                                static_cast<std::uint64_t>(rows.integer(2))};
+        if (rows.integer(0) == kShapePage) {
+            request.knownShape = f;
+            shapeRecorded = true;
+        } else if (rows.integer(0) >= 0) {
+            request.knownPages[static_cast<std::uint32_t>(rows.integer(0))] = {
+                f, static_cast<std::uint32_t>(rows.integer(3))};
+        }
+    }
+}
+
+// A table the companion keys by its own rowid, free to be copied page by page.
+bool withoutKey(const std::string& table) {
+    return expectedSchema()
+               .scalarInteger("SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0", {table})
+               .value_or(0) == 0;
 }
 
 // The payroll codes of each variable as the companion holds them, to put back on
@@ -259,31 +484,81 @@ std::optional<std::int64_t> integerOf(const Value& v) {
     return std::nullopt;
 }
 
+// What one copy reads of the Access file: the attendance tables with the columns
+// the converter reads, and on the first copy the converter's own tables that
+// an earlier converter kept there.
+struct CopyPlan {
+    std::vector<std::string> variableProduct; // LISTA_VARIABILI as the product has it
+    std::vector<std::string> variableCodes;   // the payroll-code columns beside them
+    std::vector<db::TableDef> takenOver;
+    std::vector<db::AccessTableRequest> requests;
+    std::vector<bool> shapeRecorded; // per request: the last copy read the table by page
+};
+
+// `keepPages`: the pages of the last copy that are as they were need not be read again.
+CopyPlan copyPlan(const db::Database& db, bool firstCopy, bool keepPages) {
+    CopyPlan plan;
+    plan.variableProduct = expectedColumns("LISTA_VARIABILI");
+    for (const auto& f : db.fields("LISTA_VARIABILI")) {
+        bool isProduct = false;
+        for (const auto& p : plan.variableProduct)
+            isProduct = isProduct || db::sameIdentifier(p, f.name);
+        if (!isProduct)
+            plan.variableCodes.push_back(f.name);
+    }
+    for (const auto& table : attendanceProductTables()) {
+        std::vector<std::string> columns = expectedColumns(table);
+        // On the first copy the codes come from the Access file, where an earlier
+        // converter kept them; afterwards the companion's stay.
+        if (table == "LISTA_VARIABILI" && firstCopy)
+            columns.insert(columns.end(), plan.variableCodes.begin(), plan.variableCodes.end());
+        db::AccessTableRequest request(table, std::move(columns));
+        request.byPage = withoutKey(table);
+        bool shapeRecorded = false;
+        if (request.byPage && keepPages)
+            loadKnownPages(db, request, shapeRecorded);
+        plan.requests.push_back(std::move(request));
+        plan.shapeRecorded.push_back(shapeRecorded);
+    }
+    if (!firstCopy)
+        return plan;
+    plan.takenOver = {tracciatoTable(), matriceTracciatoVariabileTable(),
+                      pagheConfigurazioneTable()};
+    for (const auto& name : characteristicTables())
+        plan.takenOver.push_back({name, {}, {}});
+    for (auto& def : plan.takenOver) {
+        if (db.hasTable(def.name)) {
+            def.fields.clear();
+            for (const auto& f : db.fields(def.name))
+                def.fields.push_back({f.name, f.type, f.size});
+        }
+        std::vector<std::string> columns;
+        for (const auto& f : def.fields)
+            columns.push_back(f.name);
+        plan.requests.emplace_back(def.name, std::move(columns), true);
+        plan.shapeRecorded.push_back(false);
+    }
+    return plan;
+}
+
 // LISTA_VARIABILI follows the Access file (numbers, descriptions); the payroll
 // codes stay with their variable: on the first copy they come from the Access
 // file (the mapping of an earlier converter), afterwards from the companion.
-std::int64_t copyVariableList(db::Database& db, const db::AccessFile& access, bool firstCopy) {
-    const std::vector<std::string> product = expectedColumns("LISTA_VARIABILI");
-    std::vector<std::string> codes;
-    for (const auto& f : db.fields("LISTA_VARIABILI")) {
-        bool isProduct = false;
-        for (const auto& p : product)
-            isProduct = isProduct || db::sameIdentifier(p, f.name);
-        if (!isProduct)
-            codes.push_back(f.name);
-    }
-    db::AccessTable source = access.table("LISTA_VARIABILI");
+std::int64_t copyVariableList(db::Database& db, db::AccessReadProcess& source,
+                              ProgressReporter& progress, const CopyPlan& plan, bool firstCopy) {
+    const auto table = source.nextTable();
     if (firstCopy) {
-        std::vector<std::string> columns = product;
-        columns.insert(columns.end(), codes.begin(), codes.end());
-        return copyRows(db, source, "LISTA_VARIABILI", columns);
+        std::vector<std::string> columns = plan.variableProduct;
+        columns.insert(columns.end(), plan.variableCodes.begin(), plan.variableCodes.end());
+        return copyRows(db, source, progress, table, "LISTA_VARIABILI", columns);
     }
+    const auto& codes = plan.variableCodes;
     auto kept = codesByVariable(db, codes);
     int variable = -1;
-    for (std::size_t i = 0; i < product.size(); ++i)
-        if (db::sameIdentifier(product[i], "VARIABILE"))
+    for (std::size_t i = 0; i < plan.variableProduct.size(); ++i)
+        if (db::sameIdentifier(plan.variableProduct[i], "VARIABILE"))
             variable = static_cast<int>(i);
-    return copyRows(db, source, "LISTA_VARIABILI", product, codes,
+    return copyRows(db, source, progress, table, "LISTA_VARIABILI", plan.variableProduct, codes,
                     [&](const std::vector<Value>& row) {
                         auto v = integerOf(row[static_cast<std::size_t>(variable)]);
                         auto it = v ? kept.find(*v) : kept.end();
@@ -295,52 +570,61 @@ std::int64_t copyVariableList(db::Database& db, const db::AccessFile& access, bo
 
 // The converter's own tables, taken over from the Access file on the first copy
 // when it has them (an office coming from the earlier converter kept them there).
-void takeOverConverterTables(db::Database& db, const db::AccessFile& access) {
-    std::vector<db::TableDef> tables = {tracciatoTable(), matriceTracciatoVariabileTable(),
-                                        pagheConfigurazioneTable()};
-    for (const auto& name : characteristicTables())
-        tables.push_back({name, {}, {}});
-    for (const auto& def : tables) {
-        auto found = access.findTable(def.name);
-        if (!found)
+void takeOverConverterTables(db::Database& db, db::AccessReadProcess& source,
+                             ProgressReporter& progress, const CopyPlan& plan) {
+    for (const auto& def : plan.takenOver) {
+        const auto table = source.nextTable();
+        if (!table.found)
             continue;
         if (!db.hasTable(def.name))
             db.createTable(def);
-        db::AccessTable source = access.table(*found);
         std::vector<std::string> columns;
-        for (const auto& f : db.fields(def.name))
-            if (source.columnIndex(f.name) >= 0)
-                columns.push_back(f.name);
-        copyRows(db, source, def.name, columns);
+        for (const auto& f : def.fields)
+            columns.push_back(f.name);
+        copyRows(db, source, progress, table, def.name, columns);
     }
 }
 
-// One copy attempt inside one transaction of the companion.
-ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive,
-                     const FileStamp& stamp) {
-    db::AccessFile access = db::AccessFile::open(archive);
-    checkExpectedTables(access);
-
+// One copy attempt inside one transaction of the companion. The Access file is
+// read by a child process (a damaged file cannot hang or swell this one); what it
+// sends goes into the companion as it comes, and is kept only when all of it came.
+ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive, const FileStamp& stamp,
+                     bool keepPages, const CopyProgressReport& report) {
     ArchiveCopy copy;
     copy.copied = true;
-    copy.format = std::string(db::accessFormatName(access.format()));
+    copy.format = std::string(
+        db::accessFormatName(db::accessSignature(archive).value_or(db::AccessFormat::Jet4)));
     db::Transaction tx(db, db::Database::Begin::Immediate);
     ensureCompanionSchema(db);
     copy.firstCopy = !lastCopy(db).has_value();
-    for (const auto& table : attendanceProductTables()) {
-        std::int64_t rows = 0;
+    const CopyPlan plan = copyPlan(db, copy.firstCopy, keepPages);
+    db::AccessReadProcess source(archive, plan.requests, checkExpectedTables);
+    ProgressReporter progress(report, static_cast<int>(plan.requests.size()));
+    for (std::size_t i = 0; i < attendanceProductTables().size(); ++i) {
+        const std::string& table = attendanceProductTables()[i];
+        TableCopy copied;
         if (table == "LISTA_VARIABILI") {
-            rows = copyVariableList(db, access, copy.firstCopy);
+            copied.rows = copied.read =
+                copyVariableList(db, source, progress, plan, copy.firstCopy);
         } else {
-            db::AccessTable source = access.table(table);
-            rows = copyRows(db, source, table, expectedColumns(table));
+            const auto read = source.nextTable();
+            if (read.byPage)
+                copied = copyPages(db, source, progress, read, table, plan.requests[i].columns,
+                                   plan.requests[i], plan.shapeRecorded[i]);
+            else
+                copied.rows = copied.read =
+                    copyRows(db, source, progress, read, table, plan.requests[i].columns);
         }
+        const std::int64_t rows = copied.rows;
+        copy.rowsRead += copied.read;
         copy.rowsPerTable.emplace_back(table, rows);
         copy.rows += rows;
         ++copy.tables;
     }
     if (copy.firstCopy)
-        takeOverConverterTables(db, access);
+        takeOverConverterTables(db, source, progress, plan);
+    source.finish();
+    progress.storing();
 
     // The attendance product may have written the file while it was read: such a
     // copy could mix two states of the archive, so it is not kept.
@@ -358,10 +642,11 @@ ArchiveCopy copyOnce(db::Database& db, const std::filesystem::path& archive,
     return copy;
 }
 
-ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archive) {
+ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archive, bool keepPages,
+                            const CopyProgressReport& progress) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         FileStamp stamp = stampOf(archive);
-        ArchiveCopy copy = copyOnce(db, archive, stamp);
+        ArchiveCopy copy = copyOnce(db, archive, stamp, keepPages, progress);
         if (copy.copied)
             return copy;
     }
@@ -373,7 +658,8 @@ ArchiveCopy copyWithRetries(db::Database& db, const std::filesystem::path& archi
 // The first copy is built in a file of its own and put in place whole, so that a
 // failure never leaves a half-built companion behind.
 ArchiveCopy firstCopyIntoNewCompanion(const std::filesystem::path& archive,
-                                      const std::filesystem::path& companion) {
+                                      const std::filesystem::path& companion,
+                                      const CopyProgressReport& progress) {
     std::filesystem::path building = companion;
     building += ".nuova-" + std::to_string(::getpid());
     std::error_code ec;
@@ -382,7 +668,7 @@ ArchiveCopy firstCopyIntoNewCompanion(const std::filesystem::path& archive,
     try {
         db::Database db = db::Database::create(building);
         text::shareWithFolderGroup(building);
-        copy = copyWithRetries(db, archive);
+        copy = copyWithRetries(db, archive, false, progress);
     } catch (...) {
         std::filesystem::remove(building, ec);
         throw;
@@ -538,7 +824,8 @@ std::filesystem::path companionMarkerPath(const std::filesystem::path& archive) 
     return p;
 }
 
-ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool takeOver) {
+ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool takeOver,
+                          const CopyProgressReport& progress) {
     const std::filesystem::path companion = companionPath(archive);
     removeAbandonedCopies(companion);
     std::error_code ec;
@@ -549,7 +836,7 @@ ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool
         if (!takeOver)
             if (auto since = markerDate(archive))
                 throw CompanionLost(lostMessage(archive, "non c'è più", *since));
-        ArchiveCopy copy = firstCopyIntoNewCompanion(archive, companion);
+        ArchiveCopy copy = firstCopyIntoNewCompanion(archive, companion, progress);
         copy.setAside = setAside;
         writeMarker(archive, copy.copiedAt);
         if (std::filesystem::exists(companion, ec))
@@ -572,7 +859,8 @@ ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force, bool
         current.copiedAt = last->copiedAt;
         return current;
     }
-    return copyWithRetries(db, archive);
+    // A copy asked for reads everything again; one at start-up only what changed.
+    return copyWithRetries(db, archive, !force, progress);
 }
 
 std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& archive) {

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/Database.h"
@@ -39,11 +41,25 @@ struct ArchiveCopy {
     std::string format;     // "Jet 3", "Jet 4", "ACE"
     int tables = 0;         // attendance tables copied
     std::int64_t rows = 0;  // their rows
+    /// Of them, the rows this copy read from the file; the others stayed as the
+    /// previous copy left them, their pages of the file being as they were.
+    std::int64_t rowsRead = 0;
     std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
     std::string copiedAt; // "GG/MM/AAAA HH:MM:SS", local time of the copy in force
     /// Where a take-over put the companion it replaced; empty when there was none.
     std::filesystem::path setAside;
 };
+
+/// Where a copy stands, for a progress bar: the table being read (empty once
+/// every table is read and the copy is being stored), its place among the
+/// tables the copy reads, and the rows copied so far.
+struct CopyProgress {
+    std::string_view table;
+    int tableNumber = 0; // 1-based
+    int tables = 0;
+    std::int64_t rows = 0;
+};
+using CopyProgressReport = std::function<void(const CopyProgress&)>;
 
 /// Brings the companion of an Access archive up to date: copies when the file's
 /// size or modification time differ from the last copy's (always when `force`),
@@ -52,9 +68,10 @@ struct ArchiveCopy {
 /// the companion then stays as it was. Throws CompanionLost when the companion
 /// of an archive that had one is missing or lost its copy record; with
 /// `takeOver` the companion there is, if any, is set aside under a name of its
-/// own and a first copy takes the Access file's data again.
+/// own and a first copy takes the Access file's data again. `progress` hears of
+/// each table and every few thousand rows.
 ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force = false,
-                          bool takeOver = false);
+                          bool takeOver = false, const CopyProgressReport& progress = {});
 
 /// The one line start-up shows for a copy: "Archivio Access letto: 15 tabelle,
 /// 1.152 righe, da PATH", or that the copy in use is current.
