@@ -373,8 +373,10 @@ private slots:
         QVERIFY2(messages[0].text.contains(QStringLiteral("Presenza (73)")),
                  qPrintable(messages[0].text));
 
-        // "TRRIPA.D" is written whole at once: it counts as one record.
+        // "TRRIPA.D" is written whole at once: it counts as one record, and the
+        // row beside it says how many records the file holds.
         QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
+        QCOMPARE(labelText(*w, "recordsInFile"), QStringLiteral("599"));
         QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
         QVERIFY(!child(*w, "labelMsg")->isHidden());
         QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
