@@ -24,7 +24,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 tsan="${TSAN_BUILD_DIR:-build-tsan}"
 BUILD_DIR="$tsan" BUILD_TARGETS=quilvarte_tests scripts/build.sh -DQUILVARTE_TSAN=ON \
   -DQUILVARTE_BUILD_GUI=OFF -DQUILVARTE_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+# The Access file is read by a forked child: the sanitizer in that child sees the
+# parent's finished test thread as never joined and calls it a leak, which would
+# end the child; leaks of threads are no race, so they are not reported here.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0 \
   ctest --test-dir "$tsan" --output-on-failure -j"$(nproc)" \
   -R '^(InstallationLock\.|AttendanceArchive\.DbSyncWaits)'
 

@@ -18,11 +18,13 @@
 
 #include <mdbtools.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILVARTE_ADDRESS_SANITIZER 1
+// The address and thread sanitizers reserve vast address space for their shadow
+// memory, which an address-space limit would take from the child.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUILVARTE_SANITIZER_SHADOW 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILVARTE_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUILVARTE_SANITIZER_SHADOW 1
 #endif
 #endif
 
@@ -46,7 +48,7 @@ constexpr char kNull = 'n', kInteger = 'i', kReal = 'r', kText = 's';
 constexpr auto kSendEvery = std::chrono::milliseconds(10);
 constexpr std::size_t kSendSize = 16 * 1024;
 
-#ifdef QUILVARTE_ADDRESS_SANITIZER
+#ifdef QUILVARTE_SANITIZER_SHADOW
 // The sanitizer's shadow memory and quarantine of freed blocks grow a sound
 // child's memory, and it reserves address space that no RLIMIT_AS can hold:
 // there the watchdog alone bounds it, with twice the room.
@@ -297,7 +299,7 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
         ::dup2(devnull, STDOUT_FILENO);
         ::dup2(devnull, STDERR_FILENO);
     }
-#ifndef QUILVARTE_ADDRESS_SANITIZER
+#ifndef QUILVARTE_SANITIZER_SHADOW
     // A backstop for what the parent's watchdog cannot see in time (address space
     // taken without being touched); twice the limit, so that the watchdog, which
     // names the cause, normally stops the child first.
