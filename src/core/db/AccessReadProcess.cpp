@@ -178,13 +178,12 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
         if (whole && (bytes[0] != 1 || owner != definition))
             continue;
         const Fingerprint fingerprint = fingerprintOf(bytes);
-        const auto known = request.knownPages.find(page);
-        if (whole && known != request.knownPages.end() &&
-            known->second.fingerprint == fingerprint && known->second.rows > 0) {
+        const AccessPageMark* known = knownPage(request.knownPages, page);
+        if (whole && known && known->fingerprint == fingerprint && known->rows > 0) {
             out.tag(kKept);
             out.count(page);
             out.sendIfDue();
-            counted += static_cast<int>(known->second.rows);
+            counted += static_cast<int>(known->rows);
             continue;
         }
         table.continueAt(page, counted);
@@ -263,12 +262,12 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
             if (byPage && page != table.page()) {
                 page = table.page();
                 const Fingerprint bytes = fingerprintOf(table.pageBytes());
-                auto known = keepPages ? request.knownPages.find(*page) : request.knownPages.end();
-                if (known != request.knownPages.end() && known->second.fingerprint == bytes &&
-                    known->second.rows > 0) {
+                const AccessPageMark* known =
+                    keepPages ? knownPage(request.knownPages, *page) : nullptr;
+                if (known && known->fingerprint == bytes && known->rows > 0) {
                     out.tag(kKept);
                     out.count(*page);
-                    table.skipRestOfPage(known->second.rows - 1);
+                    table.skipRestOfPage(known->rows - 1);
                     out.sendIfDue();
                     continue;
                 }
@@ -336,6 +335,13 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
 
 } // namespace
 
+const AccessPageMark* knownPage(const AccessKnownPages& pages, std::uint32_t page) {
+    const auto at =
+        std::lower_bound(pages.begin(), pages.end(), page,
+                         [](const auto& known, std::uint32_t p) { return known.first < p; });
+    return at != pages.end() && at->first == page ? &at->second : nullptr;
+}
+
 Fingerprint fingerprintOf(std::string_view bytes) {
     // Four pairs of 64-bit chains, pair k over the 8-byte words k, k + 4, k + 8 ...
     // (the pairs run side by side on the processor). Each step is a bijection of
@@ -351,15 +357,32 @@ Fingerprint fingerprintOf(std::string_view bytes) {
         pair[0] = rotate(pair[0] ^ word, 29) * 0x9E3779B97F4A7C15ULL;
         pair[1] = rotate(pair[1] + word, 37) * 0xC2B2AE3D27D4EB4FULL;
     };
+    // The body runs on eight named chains, which the compiler keeps in registers
+    // (through the array each step would wait on a store and a load), with words
+    // loaded at a fixed size; a large archive's pages are compared by the
+    // hundreds of megabytes.
     auto wordAt = [&](std::size_t at) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
         return word;
     };
+    std::uint64_t a0 = chain[0][0], b0 = chain[0][1], a1 = chain[1][0], b1 = chain[1][1];
+    std::uint64_t a2 = chain[2][0], b2 = chain[2][1], a3 = chain[3][0], b3 = chain[3][1];
     std::size_t at = 0;
-    for (; at + 32 <= bytes.size(); at += 32)
-        for (std::size_t k = 0; k < 4; ++k)
-            mix(chain[k], wordAt(at + 8 * k));
+    for (; at + 32 <= bytes.size(); at += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, bytes.data() + at, sizeof w);
+        a0 = rotate(a0 ^ w[0], 29) * 0x9E3779B97F4A7C15ULL;
+        b0 = rotate(b0 + w[0], 37) * 0xC2B2AE3D27D4EB4FULL;
+        a1 = rotate(a1 ^ w[1], 29) * 0x9E3779B97F4A7C15ULL;
+        b1 = rotate(b1 + w[1], 37) * 0xC2B2AE3D27D4EB4FULL;
+        a2 = rotate(a2 ^ w[2], 29) * 0x9E3779B97F4A7C15ULL;
+        b2 = rotate(b2 + w[2], 37) * 0xC2B2AE3D27D4EB4FULL;
+        a3 = rotate(a3 ^ w[3], 29) * 0x9E3779B97F4A7C15ULL;
+        b3 = rotate(b3 + w[3], 37) * 0xC2B2AE3D27D4EB4FULL;
+    }
+    chain[0][0] = a0, chain[0][1] = b0, chain[1][0] = a1, chain[1][1] = b1;
+    chain[2][0] = a2, chain[2][1] = b2, chain[3][0] = a3, chain[3][1] = b3;
     for (std::size_t k = 0; at < bytes.size(); at += 8, ++k)
         mix(chain[k], wordAt(at));
     // A last avalanche, so that the chains' final words spread over all bits.
@@ -378,10 +401,14 @@ Fingerprint fingerprintOf(std::string_view bytes) {
 }
 
 AccessReadProcess::AccessReadProcess(std::filesystem::path file,
-                                     std::vector<AccessTableRequest> requests,
+                                     const std::vector<AccessTableRequest>& requests,
                                      std::function<void(const AccessFile&)> check,
                                      AccessReadLimits limits)
-    : file_(std::move(file)), requests_(std::move(requests)), limits_(limits) {
+    : file_(std::move(file)), limits_(limits) {
+    // The child reads the requests from its copy of this process's memory; the
+    // parent keeps only what it checks the child's answers against.
+    for (const auto& request : requests)
+        columnCounts_.push_back(request.columns.size());
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw DatabaseError("Il database Access " + file_.string() +
@@ -398,7 +425,7 @@ AccessReadProcess::AccessReadProcess(std::filesystem::path file,
     }
     if (child_ == 0) {
         ::close(fds[0]);
-        runChild(fds[1], parent, file_, requests_, check, limits_);
+        runChild(fds[1], parent, file_, requests, check, limits_);
     }
     ::close(fds[1]);
     pipe_ = fds[0];
@@ -512,7 +539,7 @@ AccessReadProcess::Table AccessReadProcess::nextTable() {
         tag = readTag();
     if (tag == kError)
         throw DatabaseError(readText());
-    if (tag != kTable || table_ >= requests_.size()) {
+    if (tag != kTable || table_ >= columnCounts_.size()) {
         unexpected();
     }
     Table t;
@@ -526,10 +553,10 @@ AccessReadProcess::Table AccessReadProcess::nextTable() {
         if (t.byPage)
             t.shape = readFingerprint();
     }
-    if (t.found && t.hasColumn.size() != requests_[table_].columns.size()) {
+    if (t.found && t.hasColumn.size() != columnCounts_[table_]) {
         unexpected();
     }
-    row_.assign(requests_[table_].columns.size(), null());
+    row_.assign(columnCounts_[table_], null());
     ++table_;
     return t;
 }

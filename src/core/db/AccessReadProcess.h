@@ -35,6 +35,14 @@ struct AccessPageMark {
     std::uint32_t rows = 0;
 };
 
+/// The data pages of a table as an earlier reading found them, sorted by page
+/// number. A large archive has tens of thousands: one block of memory, not a
+/// node each.
+using AccessKnownPages = std::vector<std::pair<std::uint32_t, AccessPageMark>>;
+
+/// The mark of `page`, or null when the earlier reading did not find it.
+const AccessPageMark* knownPage(const AccessKnownPages& pages, std::uint32_t page);
+
 /// What to read of one table.
 struct AccessTableRequest {
     AccessTableRequest(std::string name, std::vector<std::string> read, bool mayLack = false)
@@ -49,7 +57,7 @@ struct AccessTableRequest {
     /// OLE), which live on pages of their own: such a table is read whole.
     bool byPage = false;
     Fingerprint knownShape;
-    std::map<std::uint32_t, AccessPageMark> knownPages;
+    AccessKnownPages knownPages;
 };
 
 /// How far the reading child may go before it is stopped and the file named damaged.
@@ -80,7 +88,7 @@ public:
     /// Starts the child: it opens the file, runs `check` on it (which throws
     /// DatabaseError to refuse it), then reads the tables. Throws DatabaseError
     /// when no child can be started.
-    AccessReadProcess(std::filesystem::path file, std::vector<AccessTableRequest> requests,
+    AccessReadProcess(std::filesystem::path file, const std::vector<AccessTableRequest>& requests,
                       std::function<void(const AccessFile&)> check = {},
                       AccessReadLimits limits = {});
     AccessReadProcess(const AccessReadProcess&) = delete;
@@ -117,7 +125,7 @@ private:
     [[noreturn]] void unexpected();
 
     std::filesystem::path file_;
-    std::vector<AccessTableRequest> requests_;
+    std::vector<std::size_t> columnCounts_; // of each requested table
     AccessReadLimits limits_;
     pid_t child_ = -1;
     int pipe_ = -1;

@@ -357,7 +357,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         return db::DatabaseError("Database Access " + table.name + ": " + what);
     };
 
-    std::set<std::uint32_t> seen;
+    std::vector<bool> seen; // by page number
     std::int64_t page = -1; // the page whose rows come, none before the first
     db::Fingerprint fingerprint;
     std::int64_t onPage = 0;
@@ -395,15 +395,18 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         }
         closePage();
         const std::uint32_t number = source.page();
-        if (!seen.insert(number).second)
+        if (number >= seen.size())
+            seen.resize(std::max<std::size_t>(number + 1, 2 * seen.size()));
+        if (seen[number])
             throw broken("la pagina " + std::to_string(number) + " torna due volte");
-        const auto before = known.knownPages.find(number);
-        const bool wasCopied = incremental && before != known.knownPages.end();
+        seen[number] = true;
+        const db::AccessPageMark* before = db::knownPage(known.knownPages, number);
+        const bool wasCopied = incremental && before;
         if (item == db::AccessReadProcess::Item::KeptPage) {
             if (!wasCopied)
                 throw broken("pagina " + std::to_string(number) + " mai copiata");
-            copied.rows += before->second.rows;
-            progress.rowsKept(before->second.rows);
+            copied.rows += before->rows;
+            progress.rowsKept(before->rows);
             continue;
         }
         if (wasCopied)
@@ -417,7 +420,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         db::Statement forget =
             db.prepare("DELETE FROM " + pages + " WHERE Tabella = ? AND Pagina = ?");
         for (const auto& [number, mark] : known.knownPages)
-            if (!seen.count(number)) {
+            if (number >= seen.size() || !seen[number]) {
                 drop(number);
                 forget.bindAll({target, std::int64_t{number}});
                 forget.run();
@@ -427,22 +430,35 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
     return copied;
 }
 
-// The pages of a table as the last copy found them.
-void loadKnownPages(const db::Database& db, db::AccessTableRequest& request, bool& shapeRecorded) {
-    auto rows = db.query("SELECT Pagina, Impronta1, Impronta2, Righe FROM " +
-                             db::quoteIdentifier(kPagesTable) + " WHERE Tabella = ?",
-                         {request.table});
+// What the last copy recorded of the tables it read by page: each one's shape,
+// and the pages it found, sorted. One pass over the record, whatever the number
+// of tables: a large archive has tens of thousands of pages.
+struct RecordedPages {
+    bool shapeRecorded = false;
+    db::Fingerprint shape;
+    db::AccessKnownPages pages;
+};
+
+std::map<std::string, RecordedPages> recordedPages(const db::Database& db) {
+    std::map<std::string, RecordedPages> tables;
+    auto rows = db.query("SELECT Tabella, Pagina, Impronta1, Impronta2, Righe FROM " +
+                         db::quoteIdentifier(kPagesTable));
     while (rows.step()) {
-        const db::Fingerprint f{static_cast<std::uint64_t>(rows.integer(1)),
-                                static_cast<std::uint64_t>(rows.integer(2))};
-        if (rows.integer(0) == kShapePage) {
-            request.knownShape = f;
-            shapeRecorded = true;
-        } else if (rows.integer(0) >= 0) {
-            request.knownPages[static_cast<std::uint32_t>(rows.integer(0))] = {
-                f, static_cast<std::uint32_t>(rows.integer(3))};
+        RecordedPages& table = tables[rows.text(0)];
+        const db::Fingerprint f{static_cast<std::uint64_t>(rows.integer(2)),
+                                static_cast<std::uint64_t>(rows.integer(3))};
+        if (rows.integer(1) == kShapePage) {
+            table.shape = f;
+            table.shapeRecorded = true;
+        } else if (rows.integer(1) >= 0) {
+            table.pages.push_back({static_cast<std::uint32_t>(rows.integer(1)),
+                                   {f, static_cast<std::uint32_t>(rows.integer(4))}});
         }
     }
+    for (auto& [name, table] : tables)
+        std::sort(table.pages.begin(), table.pages.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    return tables;
 }
 
 // A table the companion keys by its own rowid, free to be copied page by page.
@@ -506,6 +522,7 @@ CopyPlan copyPlan(const db::Database& db, bool firstCopy, bool keepPages) {
         if (!isProduct)
             plan.variableCodes.push_back(f.name);
     }
+    std::optional<std::map<std::string, RecordedPages>> recorded;
     for (const auto& table : attendanceProductTables()) {
         std::vector<std::string> columns = expectedColumns(table);
         // On the first copy the codes come from the Access file, where an earlier
@@ -515,8 +532,15 @@ CopyPlan copyPlan(const db::Database& db, bool firstCopy, bool keepPages) {
         db::AccessTableRequest request(table, std::move(columns));
         request.byPage = withoutKey(table);
         bool shapeRecorded = false;
-        if (request.byPage && keepPages)
-            loadKnownPages(db, request, shapeRecorded);
+        if (request.byPage && keepPages) {
+            if (!recorded)
+                recorded = recordedPages(db);
+            if (auto found = recorded->find(table); found != recorded->end()) {
+                shapeRecorded = found->second.shapeRecorded;
+                request.knownShape = found->second.shape;
+                request.knownPages = std::move(found->second.pages);
+            }
+        }
         plan.requests.push_back(std::move(request));
         plan.shapeRecorded.push_back(shapeRecorded);
     }
