@@ -595,6 +595,10 @@ struct AccessFile::State {
     std::filesystem::path path;
     AccessFormat format = AccessFormat::Jet4;
     std::vector<std::string> tables;
+    // Their catalogue entries, read once at opening and owned by the handle.
+    // mdbtools' look-up by name reads (and parses) the whole catalogue again at
+    // each call, and frees the entries the tables opened before it point to.
+    std::vector<MdbCatalogEntry*> entries;
     std::uint32_t pageCount = 0;
 
     ~State() {
@@ -654,8 +658,10 @@ AccessFile AccessFile::open(const std::filesystem::path& path) {
                             "file è cifrato)");
     for (guint i = 0; i < catalog->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-        if (mdb_is_user_table(entry))
+        if (mdb_is_user_table(entry)) {
             state->tables.emplace_back(entry->object_name);
+            state->entries.push_back(entry);
+        }
     }
     return AccessFile(std::move(state));
 }
@@ -680,15 +686,17 @@ std::optional<std::string> AccessFile::findTable(std::string_view name) const {
 }
 
 AccessTable AccessFile::table(std::string_view name) const {
-    auto found = findTable(name);
+    std::size_t at = 0;
+    while (at < state_->tables.size() && !sameName(state_->tables[at], name))
+        ++at;
     const std::string fileName = state_->path.string();
-    if (!found)
+    if (at == state_->tables.size())
         throw DatabaseError("Nel database Access " + fileName + " manca la tabella " +
                             std::string(name));
     auto table = std::make_unique<AccessTable::State>();
-    table->name = *found;
+    table->name = state_->tables[at];
     table->fileName = fileName;
-    table->def = mdb_read_table_by_name(state_->mdb, found->data(), MDB_TABLE);
+    table->def = mdb_read_table(state_->entries[at]);
     if (!table->def || !mdb_read_columns(table->def))
         table->fail("la definizione della tabella non si può leggere: il file è danneggiato o "
                     "incompleto");
