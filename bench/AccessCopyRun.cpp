@@ -1,7 +1,8 @@
 // Times the copy of an Access attendance archive into its companion, on an
 // archive of an office's size.
 //
-//   quilvarte_access_copy_run DEMO.mdb [DIR]
+//   quilvarte_access_copy_run DEMO.mdb [DIR] [EMPLOYEE_MONTHS]
+//   quilvarte_access_copy_run --after-change ARCHIVE
 //
 // No Debian tool writes Access files, so the large archive is grown from the
 // demo one (a Jet 4 file): the data pages of the attendance tables without a key
@@ -30,6 +31,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -200,10 +202,21 @@ std::int64_t readOnly(const std::filesystem::path& archive) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "uso: quilvarte_access_copy_run DEMO.mdb [CARTELLA] [DIPENDENTI_MESI]\n";
+        std::cerr << "uso: quilvarte_access_copy_run DEMO.mdb [CARTELLA] [DIPENDENTI_MESI]\n"
+                     "     quilvarte_access_copy_run --after-change ARCHIVIO\n";
         return 2;
     }
     namespace fs = std::filesystem;
+    if (std::string_view(argv[1]) == "--after-change" && argc == 3) {
+        // What start-up pays when the attendance product wrote the archive since
+        // the last copy (here its time moves on, its bytes stay): timed as a whole
+        // process beside the conversion that follows it.
+        const fs::path archive = argv[2];
+        fs::last_write_time(archive, fs::last_write_time(archive) + std::chrono::seconds(2));
+        const double ms = millisecondsOf([&] { quilvarte::shell::syncCompanion(archive); });
+        std::cout << "copia dopo un cambiamento: " << ms << " ms\n";
+        return 0;
+    }
     fs::path dir =
         argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "quilvarte-access-bench";
     // The demo holds 12 employees for one month; the tables of daily and monthly
