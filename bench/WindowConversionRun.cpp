@@ -6,6 +6,7 @@
 // (QT_QPA_PLATFORM=offscreen when there is no display).
 
 #include "ConversionRun.h"
+#include "ScriptedDialogs.h"
 #include "WindowInterface.h"
 #include "shell/Installation.h"
 #include "shell/Startup.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv) {
     using namespace quilvarte;
@@ -33,14 +35,15 @@ int main(int argc, char** argv) {
     QWidget window;
     QLabel labelMsg(&window), nrecord(&window);
     QProgressBar bar(&window);
-    gui::WindowInterface port(&window);
+    auto script = std::make_unique<gui::ScriptedDialogs>();
+    script->setNextFileName(QString::fromLocal8Bit(argv[3]));
+    // The window asks about the pre-flight findings: the operator goes on.
+    for (int i = 0; i < 4; ++i)
+        script->setNextAnswer(engine::MessageAnswer::Yes);
+    gui::WindowInterface port(&window, std::move(script));
     port.bindLabel(engine::Label::labelMsg, &labelMsg);
     port.bindLabel(engine::Label::nrecord, &nrecord);
     port.bindProgress(&bar);
-    port.setNextFileName(QString::fromLocal8Bit(argv[3]));
-    // The window asks about the pre-flight findings: the operator goes on.
-    for (int i = 0; i < 4; ++i)
-        port.setNextAnswer(engine::MessageAnswer::Yes);
 
     engine::ConversionRequest request;
     request.program = argv[2];

@@ -18,7 +18,7 @@ namespace quilvarte::gui {
 class ConversionRun::ThreadPort : public engine::UserInterface {
 public:
     ThreadPort(WindowInterface& window, QObject* context)
-        : window_(window), context_(context), stopPoint_(window.takeStopPoint()) {}
+        : window_(window), context_(context), stopCheck_(window.stopCheckForRun()) {}
 
     std::optional<std::string> chooseFile(const engine::FileRequest& request) override {
         flush();
@@ -48,7 +48,7 @@ public:
     }
 
     void progress(engine::Stage stage, std::int64_t done, std::int64_t total) override {
-        if (stopPoint_ && stage == stopPoint_->stage && done >= stopPoint_->done)
+        if (stopCheck_ && stopCheck_(stage, done))
             cancel();
         std::lock_guard lock(mutex_);
         pending_.progress = Progress{stage, done, total};
@@ -180,7 +180,7 @@ private:
 
     WindowInterface& window_;
     QObject* context_;
-    const std::optional<WindowInterface::StopPoint> stopPoint_;
+    const StopCheck stopCheck_;
 
     std::mutex mutex_;
     std::condition_variable answered_;

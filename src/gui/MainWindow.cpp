@@ -81,7 +81,10 @@ constexpr qsizetype kRejectedLinesShown = 10;
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), port_(this) {
+MainWindow::MainWindow(QWidget* parent) : MainWindow(std::make_unique<QtDialogs>(), parent) {}
+
+MainWindow::MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), port_(this, std::move(dialogs)) {
     setObjectName(QStringLiteral("frmPaghe"));
     setWindowTitle(fromUtf8(shell::kApplicationTitle));
 

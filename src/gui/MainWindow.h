@@ -35,7 +35,10 @@ class ConversionRun;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    /// The window, its questions answered by the operator.
     explicit MainWindow(QWidget* parent = nullptr);
+    /// The window, its questions answered by `dialogs`.
+    explicit MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     /// Runs the start-up of the installation in `home` for `edition` and shows its
@@ -46,7 +49,7 @@ public:
     /// maximised otherwise.
     void present();
 
-    /// The window's user-interface port, with the dialogs' test seams.
+    /// The window's user-interface port.
     WindowInterface& port() { return port_; }
     /// The run's session; null before load and after a failed version test.
     shell::Session* session() { return session_.get(); }

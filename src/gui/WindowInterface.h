@@ -2,23 +2,20 @@
 // The window's side of the engine's user-interface port: the Open dialog, the
 // message boxes, the status labels and the progress bar of the conversion tab, the
 // output display and the refresh points. It is used on the window's thread only: a
-// conversion on its worker thread reaches it through ConversionRun. A test gives
-// the dialogs their next answers beforehand (setNextFileName, setNextAnswer,
-// setNextText), so a whole conversion runs without a person and without a dialog
-// on screen.
+// conversion on its worker thread reaches it through ConversionRun. Its questions go
+// to the operator through the Dialogs it is given.
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "Dialogs.h"
 #include "engine/UserInterface.h"
 
 class QLabel;
@@ -29,18 +26,10 @@ class QWidget;
 
 namespace quilvarte::gui {
 
-/// A message as it was put to the operator.
-struct ShownMessage {
-    QString text;
-    QString title;
-    engine::MessageIcon icon;
-    engine::MessageButtons buttons;
-    QPointer<QWidget> over; // the window the box belongs to
-};
-
 class WindowInterface : public engine::UserInterface {
 public:
-    explicit WindowInterface(QWidget* window);
+    /// The port of `window`, whose questions `dialogs` put to the operator.
+    WindowInterface(QWidget* window, std::unique_ptr<Dialogs> dialogs);
 
     /// The controls the port writes to.
     void bindLabel(engine::Label label, QLabel* control);
@@ -67,48 +56,21 @@ public:
     /// An input box; `hidden` hides the typing (passwords). A null text when cancelled.
     QString askText(const QString& prompt, const QString& title, bool hidden);
 
-    // Test seams: the next dialogs answer these without being shown. A null QString
-    // (or nothing) answers as the operator who cancels.
-    void setNextFileName(const std::optional<QString>& fileName) {
-        nextFiles_.push_back(fileName.value_or(QString()));
-    }
-    void setNextAnswer(engine::MessageAnswer answer) { nextAnswers_.push_back(answer); }
-    void setNextText(const std::optional<QString>& text) {
-        nextTexts_.push_back(text.value_or(QString()));
-    }
-    /// The operator presses "Annulla" as soon as the next conversion reports
-    /// reaching `done` in `stage`.
-    struct StopPoint {
-        engine::Stage stage;
-        std::int64_t done;
-    };
-    void setNextStop(StopPoint point) { nextStop_ = point; }
-    std::optional<StopPoint> takeStopPoint() { return std::exchange(nextStop_, std::nullopt); }
-
-    /// What the dialogs asked and said during this run of the window.
-    const std::vector<engine::FileRequest>& fileRequests() const { return fileRequests_; }
-    const std::vector<ShownMessage>& messages() const { return messages_; }
+    /// The check that stops the next conversion, if its dialogs give one.
+    StopCheck stopCheckForRun() { return dialogs_->stopCheckForRun(); }
 
     /// The warnings of one kind since the last call.
     QStringList takeWarnings(engine::WarningKind kind);
 
-    /// Qt's filter list for the dialog's "description|pattern|..." filter text.
-    static QString qtFilter(std::string_view filter);
-
 private:
     QPointer<QWidget> window_;
+    std::unique_ptr<Dialogs> dialogs_;
     std::map<engine::Label, QPointer<QLabel>> labels_;
     QPointer<QPlainTextEdit> outputText_;
     QPointer<QTabWidget> outputTabs_;
     int outputTab_ = 0;
     QPointer<QProgressBar> progress_;
 
-    std::deque<QString> nextFiles_;
-    std::deque<engine::MessageAnswer> nextAnswers_;
-    std::deque<QString> nextTexts_;
-    std::optional<StopPoint> nextStop_;
-    std::vector<engine::FileRequest> fileRequests_;
-    std::vector<ShownMessage> messages_;
     QStringList rejectedLines_;
     QStringList conversionWarnings_;
     QElapsedTimer sinceRefresh_;

@@ -22,12 +22,14 @@
 
 #include "CodesTab.h"
 #include "MainWindow.h"
+#include "ScriptedDialogs.h"
 #include "db/Database.h"
 #include "demo/DemoInstallation.h"
 #include "mapping/CodeOperations.h"
 
 using namespace quilvarte;
 using gui::MainWindow;
+using gui::ScriptedWindow;
 
 namespace {
 
@@ -59,8 +61,8 @@ private:
         mapping::alignLayoutFromBase(db, 3);
     }
 
-    std::unique_ptr<MainWindow> start() {
-        auto w = std::make_unique<MainWindow>();
+    std::unique_ptr<ScriptedWindow> start() {
+        auto w = std::make_unique<ScriptedWindow>();
         if (!w->load(demo_.home, kEdition))
             return nullptr;
         // The operator works on the "&Codici" tab.
@@ -81,8 +83,8 @@ private:
     }
 
     // Double-click on "Spostamento" with the unlock code.
-    static void unlockLayouts(MainWindow& w) {
-        w.port().setNextText(QStringLiteral("#"));
+    static void unlockLayouts(ScriptedWindow& w) {
+        w.script().setNextText(QStringLiteral("#"));
         QTest::mouseDClick(child(w, "Label15"), Qt::LeftButton);
     }
 
@@ -94,8 +96,8 @@ private:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    static QString lastMessage(MainWindow& w) {
-        return w.port().messages().empty() ? QString() : w.port().messages().back().text;
+    static QString lastMessage(ScriptedWindow& w) {
+        return w.script().messages().empty() ? QString() : w.script().messages().back().text;
     }
 
 private slots:
@@ -186,7 +188,7 @@ private slots:
         emit daily->activated(3);
         QCOMPARE(text("SELECT ConversioneRisultato FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
                  "DaGiorniAOreLul");
-        QVERIFY(w->port().messages().empty());
+        QVERIFY(w->script().messages().empty());
     }
 
     void searchAndMoves() {
@@ -266,15 +268,15 @@ private slots:
         auto w = start();
         QVERIFY(w);
         const char* count = "SELECT count(*) FROM MATRICE_TRACCIATO_VARIABILE";
-        w->port().setNextText(QStringLiteral("ricomporre"));
-        w->port().setNextAnswer(engine::MessageAnswer::Cancel);
+        w->script().setNextText(QStringLiteral("ricomporre"));
+        w->script().setNextAnswer(engine::MessageAnswer::Cancel);
         QTest::mouseDClick(child(*w, "Label15"), Qt::LeftButton);
         QCOMPARE(database().scalarInteger(count), 200);
         QVERIFY(child(*w, "fraTracciato")->isHidden());
 
-        w->port().setNextText(QStringLiteral("ricomporre"));
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextText(QStringLiteral("ricomporre"));
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         QTest::mouseDClick(child(*w, "Label15"), Qt::LeftButton);
         QCOMPARE(database().scalarInteger(count), 0); // the table is back, empty
         QCOMPARE(database().scalarInteger("SELECT count(*) FROM TRACCIATO"), 1);
@@ -296,7 +298,7 @@ private slots:
         // The layout is offered as a payroll program.
         QVERIFY(child<QComboBox>(*w, "comboPaghe")->findText(QStringLiteral("Paghe Prova")) >= 0);
 
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdNuovoTracciato"); // the same number again
         QVERIFY(lastMessage(*w).contains(QStringLiteral("esiste già")));
         QCOMPARE(layouts->count(), 1);
@@ -304,12 +306,12 @@ private slots:
         layouts->setCurrentRow(0);
         QCOMPARE(w->layoutInForce(), 5);
         // Deleting a layout asks first, naming it; "No" keeps it.
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         click(*w, "cmdEliminaTracciato");
         QVERIFY2(lastMessage(*w).contains(QStringLiteral("Eliminare il tracciato 5")),
                  qPrintable(lastMessage(*w)));
         QCOMPARE(text("SELECT Descrizione FROM TRACCIATO WHERE IDTracciato = 5"), "Paghe Prova°1");
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         click(*w, "cmdEliminaTracciato");
         QVERIFY(!text("SELECT Descrizione FROM TRACCIATO WHERE IDTracciato = 5"));
         QCOMPARE(layouts->count(), 0);
@@ -341,9 +343,9 @@ private slots:
         child<QListWidget>(*w, "lstTracciato")->setCurrentRow(0);
         child<QLineEdit>(*w, "Text5")->setText(QStringLiteral("2"));
         auto* code1 = child<QLineEdit>(*w, "txtCodiceMensile");
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         typeInto(code1, QStringLiteral("ABCDE")); // the fifth letter does not fit CODICE_PAGHE
-        QCOMPARE(w->port().messages().size(), std::size_t{1});
+        QCOMPARE(w->script().messages().size(), std::size_t{1});
         const QString message = lastMessage(*w);
         QVERIFY2(message.contains(QStringLiteral("CODICE_PAGHE")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("4 caratteri")), qPrintable(message));
@@ -358,12 +360,12 @@ private slots:
     void bulkButtonsSayWhatTheyDid() {
         auto w = start();
         QVERIFY(w);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdAllineaDaZelto"); // no layout chosen
         QCOMPARE(lastMessage(*w), QStringLiteral("Selezionare un tracciato"));
 
         const auto exported = demo_.home / "export" / "LISTA_VARIABILI.txt";
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdEsportaTxt");
         QVERIFY2(lastMessage(*w).startsWith(QStringLiteral("Esportate 200 variabili")),
                  qPrintable(lastMessage(*w)));
@@ -372,30 +374,30 @@ private slots:
         database().execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'ZZ' WHERE VARIABILE = 2");
         // Importing asks for the file and then whether to replace the codes.
         const QString exportedName = QString::fromStdString(exported.string());
-        w->port().setNextFileName(std::nullopt); // the operator cancels the file dialog
+        w->script().setNextFileName(std::nullopt); // the operator cancels the file dialog
         click(*w, "cmdImportaTxt");
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "ZZ");
-        w->port().setNextFileName(exportedName);
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextFileName(exportedName);
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         click(*w, "cmdImportaTxt");
         QVERIFY2(lastMessage(*w).contains(exportedName), qPrintable(lastMessage(*w)));
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "ZZ");
-        w->port().setNextFileName(exportedName);
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextFileName(exportedName);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdImportaTxt");
         QVERIFY(lastMessage(*w).startsWith(QStringLiteral("Importate 200 variabili")));
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
 
         std::filesystem::remove(exported);
-        w->port().setNextFileName(exportedName);
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextFileName(exportedName);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdImportaTxt");
         QVERIFY(lastMessage(*w).startsWith(QStringLiteral("Importazione non eseguita")));
         QCOMPARE(database().scalarInteger("SELECT count(*) FROM LISTA_VARIABILI"), 200);
 
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(*w, "cmdEsportaExcel");
         QVERIFY(std::filesystem::exists(demo_.home / "export" / "LISTA_VARIABILI.csv"));
     }
@@ -405,15 +407,15 @@ private slots:
         QVERIFY(w);
         child<QLineEdit>(*w, "Text5")->setText(QStringLiteral("2"));
         auto* clear = child<QAction>(*w, "AzzeraMnu");
-        w->port().setNextAnswer(engine::MessageAnswer::Cancel);
+        w->script().setNextAnswer(engine::MessageAnswer::Cancel);
         clear->trigger();
-        QCOMPARE(w->port().messages().back().text,
+        QCOMPARE(w->script().messages().back().text,
                  QStringLiteral("Attenzione !!! confermare azzeramento codici ?"));
-        QCOMPARE(w->port().messages().back().title, QStringLiteral("Azzera codici"));
+        QCOMPARE(w->script().messages().back().title, QStringLiteral("Azzera codici"));
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "0501");
 
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         clear->trigger();
         QCOMPARE(text("SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "");
         QCOMPARE(text("SELECT CODICE_PAGHE3 FROM LISTA_VARIABILI WHERE VARIABILE = 2"), "");
@@ -458,7 +460,7 @@ private slots:
 
         // Employee 1 joins; 5 and 9 have it already and are not stored twice.
         employees->item(0)->setSelected(true);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(c, "cmdDipendenteCaratteristica");
         QCOMPARE(
             database().scalarInteger("SELECT count(*) FROM MATRICE_DIPENDENTE_CARATTERISTICA WHERE "
@@ -470,12 +472,12 @@ private slots:
         // Taking it away asks first.
         for (int i = 0; i < employees->count(); ++i)
             employees->item(i)->setSelected(i == 0);
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         click(c, "cmdEliminaDipeCaratteristica");
         QCOMPARE(database().scalarInteger("SELECT count(*) FROM MATRICE_DIPENDENTE_CARATTERISTICA "
                                           "WHERE IDDipendente = 1"),
                  1);
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         click(c, "cmdEliminaDipeCaratteristica");
         QCOMPARE(database().scalarInteger("SELECT count(*) FROM MATRICE_DIPENDENTE_CARATTERISTICA "
                                           "WHERE IDDipendente = 1"),
@@ -489,7 +491,7 @@ private slots:
         QTest::mouseClick(employees->viewport(), Qt::LeftButton, {},
                           employees->visualItemRect(employees->item(8)).center());
         QVERIFY(!employees->item(8)->isSelected());
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         click(c, "cmdEliminaDipeCaratteristica");
         const QString question = lastMessage(*w);
         QVERIFY2(question.contains(QStringLiteral("\"Apprendista\"")), qPrintable(question));
@@ -500,11 +502,11 @@ private slots:
                  2);
 
         // A replacement code needs a variable.
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         click(c, "cmdTracciatoCaratteristica");
         QCOMPARE(lastMessage(*w), QStringLiteral("Selezionare una variabile"));
         // Regression: the box belonged to the main window and brought it forward.
-        QCOMPARE(w->port().messages().back().over.data(), &c);
+        QCOMPARE(w->script().messages().back().over.data(), &c);
         child<QListWidget>(c, "lstTracciato")->setCurrentRow(0);
         QCOMPARE(w->layoutInForce(), 3);
         auto* variables = child<QListWidget>(c, "lstVariabile");
@@ -531,7 +533,7 @@ private slots:
         QCOMPARE(variables->verticalScrollBar()->value(), 10);
         QCOMPARE(variables->indexAt(QPoint(2, 2)).row(), codes->indexAt(QPoint(2, 2)).row());
 
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         click(c, "Command1");
         QVERIFY(!text("SELECT CodicePaghe FROM MATRICE_TRACCIATO_CARATTERISTICA"));
         QCOMPARE(child<QListWidget>(c, "lstCodicePaghe")->item(1)->text(), QString());

@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "MainWindow.h"
+#include "ScriptedDialogs.h"
 #include "db/Database.h"
 #include "demo/DemoInstallation.h"
 #include "engine/ConversionDriver.h"
@@ -38,6 +39,7 @@
 
 using namespace quilvarte;
 using gui::MainWindow;
+using gui::ScriptedWindow;
 
 namespace {
 
@@ -71,8 +73,8 @@ private:
         db.execute(sql, {value});
     }
 
-    std::unique_ptr<MainWindow> start() {
-        auto w = std::make_unique<MainWindow>();
+    std::unique_ptr<ScriptedWindow> start() {
+        auto w = std::make_unique<ScriptedWindow>();
         if (!w->load(demo_.home, kEdition))
             return nullptr;
         w->present();
@@ -93,8 +95,8 @@ private:
     // Presses "Converte" and waits for the run on its worker thread to end. The
     // demo's results hold a variable without codes (73), so the check before the
     // writer asks whether to go on: yes.
-    static bool convert(MainWindow& w) {
-        w.port().setNextAnswer(engine::MessageAnswer::Yes);
+    static bool convert(ScriptedWindow& w) {
+        w.script().setNextAnswer(engine::MessageAnswer::Yes);
         QSignalSpy finished(&w, &MainWindow::conversionFinished);
         QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
         return finished.count() == 1 || finished.wait(20000);
@@ -255,11 +257,11 @@ private slots:
 
     void versionTestFailureShowsTheMessageAndEnds() {
         // The demo is a ZELTO8 installation; a window built for Zelto 7 must not run on it.
-        MainWindow w;
+        ScriptedWindow w;
         w.show();
-        w.port().setNextAnswer(engine::MessageAnswer::Ok);
+        w.script().setNextAnswer(engine::MessageAnswer::Ok);
         QVERIFY(!w.load(demo_.home, "QUILVARTE70"));
-        const auto& messages = w.port().messages();
+        const auto& messages = w.script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text,
                  QStringLiteral("Quilvarte non adatto per la versione di Zelto in uso\n\n"
@@ -288,11 +290,11 @@ private slots:
         QVERIFY(std::filesystem::exists(companion));
         std::filesystem::remove(companion);
 
-        MainWindow declined;
-        declined.port().setNextAnswer(engine::MessageAnswer::No);
+        ScriptedWindow declined;
+        declined.script().setNextAnswer(engine::MessageAnswer::No);
         QVERIFY(!declined.load(demo_.home, kEdition));
-        QCOMPARE(declined.port().messages().size(), std::size_t{1});
-        const auto& question = declined.port().messages()[0];
+        QCOMPARE(declined.script().messages().size(), std::size_t{1});
+        const auto& question = declined.script().messages()[0];
         QVERIFY(question.buttons == engine::MessageButtons::YesNo);
         QVERIFY2(question.text.contains(QString::fromStdString(companion.string()) +
                                         QStringLiteral(" dell'archivio Access non c'è più")),
@@ -300,8 +302,8 @@ private slots:
         QVERIFY(!std::filesystem::exists(companion));
         QVERIFY(declined.session() == nullptr);
 
-        MainWindow accepted;
-        accepted.port().setNextAnswer(engine::MessageAnswer::Yes);
+        ScriptedWindow accepted;
+        accepted.script().setNextAnswer(engine::MessageAnswer::Yes);
         QVERIFY(accepted.load(demo_.home, kEdition));
         QVERIFY(std::filesystem::exists(companion));
         QCOMPARE(QString::fromStdString(accepted.session()->codes[1].codicePaghe),
@@ -335,10 +337,10 @@ private slots:
         } else {
             db::Database::open(demo_.database).execute("DELETE FROM INFO");
         }
-        MainWindow w;
-        w.port().setNextAnswer(engine::MessageAnswer::Ok);
+        ScriptedWindow w;
+        w.script().setNextAnswer(engine::MessageAnswer::Ok);
         QVERIFY(!w.load(demo_.home, kEdition));
-        const auto& messages = w.port().messages();
+        const auto& messages = w.script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QVERIFY2(messages[0].text.contains(named), qPrintable(messages[0].text));
         QVERIFY2(!messages[0].text.contains(QStringLiteral("non adatto")),
@@ -351,14 +353,14 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
 
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
 
-        const auto& asked = w->port().fileRequests();
+        const auto& asked = w->script().fileRequests();
         QCOMPARE(asked.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(asked[0].title), QStringLiteral("Converte File Paghe"));
         QCOMPARE(QString::fromStdString(asked[0].filter),
@@ -366,7 +368,7 @@ private slots:
         QCOMPARE(QString::fromStdString(asked[0].initialName),
                  QString::fromStdString((demo_.home / "export" / "*.*").string()));
         // The one message is the check's question, with what will not be transferred.
-        const auto& messages = w->port().messages();
+        const auto& messages = w->script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].title, QStringLiteral("Verifica"));
         QVERIFY(messages[0].buttons == engine::MessageButtons::YesNo);
@@ -391,12 +393,12 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         int turnsWhileConverting = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&] { turnsWhileConverting += w->isConverting(); });
         timer.start(0);
-        w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
+        w->script().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
 
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
@@ -413,7 +415,7 @@ private slots:
 
         QVERIFY(finished.wait(20000));
         QVERIFY(turnsWhileConverting > 0);
-        QCOMPARE(w->port().fileRequests().size(), std::size_t{1});
+        QCOMPARE(w->script().fileRequests().size(), std::size_t{1});
         QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
         // The bar ended on the writer's last employee.
         auto* bar = child<QProgressBar>(*w, "barAvanzamento");
@@ -458,15 +460,15 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         QVERIFY(w->isConverting());
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         QVERIFY(!w->close()); // not yet: the run ends first
         QVERIFY(finished.wait(20000));
         QTRY_VERIFY(!w->isVisible());
-        QCOMPARE(w->port().messages().front().title, QStringLiteral("Conversione in corso"));
+        QCOMPARE(w->script().messages().front().title, QStringLiteral("Conversione in corso"));
         QCOMPARE(readFile(output), QByteArray("previous month"));
     }
 
@@ -483,12 +485,12 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         if (when == QLatin1String("import"))
-            w->port().setNextStop({engine::Stage::Import, 1});
+            w->script().setNextStop({engine::Stage::Import, 1});
         else if (when == QLatin1String("writer")) {
-            w->port().setNextStop({engine::Stage::Writer, 2});
-            w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
+            w->script().setNextStop({engine::Stage::Writer, 2});
+            w->script().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
         }
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
@@ -502,14 +504,14 @@ private slots:
                      "a temporary file stayed behind");
         // The operator knows: nothing to report, at most the check's question, and
         // none once the run was cancelled before it.
-        for (const auto& m : w->port().messages())
+        for (const auto& m : w->script().messages())
             QCOMPARE(m.title, QStringLiteral("Verifica"));
         if (when != QLatin1String("writer"))
-            QVERIFY(w->port().messages().empty());
+            QVERIFY(w->script().messages().empty());
         QVERIFY(child(*w, "cdmConverte")->isEnabled());
 
         // The next conversion rebuilds the work table and writes the file.
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QVERIFY(convert(*w));
         QVERIFY(readFile(output).size() > 100);
         QCOMPARE(labelText(*w, "labelMsg"), QStringLiteral("...TRRIPA.D"));
@@ -535,7 +537,7 @@ private slots:
 
         child<QComboBox>(*w, "comboPaghe")
             ->setCurrentText(QStringLiteral("Paghe Seac-Libro Unico F3525"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QVERIFY(convert(*w));
         QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
         QCoreApplication::processEvents();
@@ -559,7 +561,7 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         child<QCheckBox>(*w, "Check1")->setChecked(true);
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QVERIFY(convert(*w));
 
         const QByteArray output = readFile(demo_.home / "export" / "TRRIPA.D");
@@ -570,7 +572,7 @@ private slots:
         QVERIFY(shown->toPlainText().startsWith(QString::fromLatin1(output.left(100))));
         // A second run shows its own file, from its start, not after the first one's.
         const QString first = shown->toPlainText();
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QVERIFY(convert(*w));
         QCOMPARE(shown->toPlainText(), first);
         QCOMPARE(shown->textCursor().position(), 0);
@@ -583,13 +585,13 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         QVERIFY(finished.count() == 1 || finished.wait(20000));
         QCOMPARE(readFile(output), QByteArray("previous month"));
-        QCOMPARE(w->port().messages().size(), std::size_t{1}); // the question only
+        QCOMPARE(w->script().messages().size(), std::size_t{1}); // the question only
         QCOMPARE(labelText(*w, "nrecord"), QString());
     }
 
@@ -599,7 +601,7 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         const QString statusBefore = labelText(*w, "labelMsg");
         QTest::mouseClick(child(*w, "cmdVerifica"), Qt::LeftButton);
         auto* list = w->findChild<QListWidget*>(QStringLiteral("lstVerifica"));
@@ -609,7 +611,7 @@ private slots:
                      list->item(0)->text().endsWith(QStringLiteral(", non trasferite")),
                  qPrintable(list->item(0)->text()));
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
-        QVERIFY(w->port().messages().empty());
+        QVERIFY(w->script().messages().empty());
         // Regression: the status line then named "101", the last variable read.
         QCOMPARE(labelText(*w, "labelMsg"), statusBefore);
     }
@@ -618,12 +620,12 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(std::nullopt);
+        w->script().setNextFileName(std::nullopt);
         QVERIFY(convert(*w));
         QCOMPARE(labelText(*w, "labelMsg"), QString());
         QCOMPARE(labelText(*w, "nrecord"), QString());
         QVERIFY(!std::filesystem::exists(demo_.home / "export" / "TRRIPA.D"));
-        QVERIFY(w->port().messages().empty());
+        QVERIFY(w->script().messages().empty());
     }
 
     // Regression: "Elaborazione in corso attendere:", the count and the file name of
@@ -647,7 +649,7 @@ private slots:
         QVERIFY(w);
         auto* combo = child<QComboBox>(*w, "comboPaghe");
         combo->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
         QVERIFY(convert(*w));
         QCOMPARE(labelText(*w, "nrecord"), QStringLiteral("1"));
         QVERIFY(!child(*w, "LabelMsgfisso")->isHidden());
@@ -656,14 +658,14 @@ private slots:
             combo->setCurrentText(QStringLiteral("Paghe Team System Lyra"));
         } else {
             if (then == QLatin1String("dialog cancelled")) {
-                w->port().setNextFileName(std::nullopt);
+                w->script().setNextFileName(std::nullopt);
             } else if (then == QLatin1String("failed")) {
-                w->port().setNextFileName(
+                w->script().setNextFileName(
                     QString::fromStdString((demo_.home / "export" / "MANCANTE.TXT").string()));
-                w->port().setNextAnswer(engine::MessageAnswer::Ok);
+                w->script().setNextAnswer(engine::MessageAnswer::Ok);
             } else {
-                w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-                w->port().setNextStop({engine::Stage::Writer, 1});
+                w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+                w->script().setNextStop({engine::Stage::Writer, 1});
             }
             QVERIFY(convert(*w));
         }
@@ -679,10 +681,10 @@ private slots:
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
         const auto missing = demo_.home / "export" / "MANCANTE_G.TXT";
-        w->port().setNextFileName(QString::fromStdString(missing.string()));
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextFileName(QString::fromStdString(missing.string()));
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         QVERIFY(convert(*w));
-        const auto& messages = w->port().messages();
+        const auto& messages = w->script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
         QVERIFY(messages[0].icon == engine::MessageIcon::Critical);
@@ -702,14 +704,14 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe OSRA Mensile"));
-        w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
-        w->port().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextAnswer(engine::MessageAnswer::Yes); // the check's question
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         QSignalSpy finished(w.get(), &MainWindow::conversionFinished);
         QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);
 
-        const auto& messages = w->port().messages();
+        const auto& messages = w->script().messages();
         QCOMPARE(messages.size(), std::size_t{2});
         QCOMPARE(messages[0].title, QStringLiteral("Verifica"));
         const QString& text = messages[1].text;
@@ -724,13 +726,13 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QComboBox>(*w, "comboPaghe")->setCurrentIndex(-1);
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         QVERIFY(convert(*w));
-        const auto& messages = w->port().messages();
+        const auto& messages = w->script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text, QStringLiteral("Selezionare il programma paghe utilizzato."));
         QCOMPARE(messages[0].title, QStringLiteral("Attenzione"));
-        QVERIFY(w->port().fileRequests().empty());
+        QVERIFY(w->script().fileRequests().empty());
     }
 
     // A careless Enter on a question that destroys something answers "No" or "Annulla".
@@ -784,11 +786,11 @@ private slots:
         child<QLineEdit>(*w, "txtCF")->setText(QStringLiteral("CFX"));
         child<QLineEdit>(*w, "txtNewSpesa")->setText(QStringLiteral("S9"));
         child<QLineEdit>(*w, "txtNewTicket")->setText(QStringLiteral("T8"));
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         QVERIFY(w->close());
         // The question named each change before anything was saved.
-        QCOMPARE(w->port().messages().size(), std::size_t{1});
-        const auto& asked = w->port().messages()[0];
+        QCOMPARE(w->script().messages().size(), std::size_t{1});
+        const auto& asked = w->script().messages()[0];
         QVERIFY(asked.buttons == engine::MessageButtons::YesNo);
         QVERIFY2(asked.text.contains(QStringLiteral("Codice per Paghe: \"000123\" diventa "
                                                     "\"000777\"")),
@@ -809,9 +811,9 @@ private slots:
         QTest::keyClick(code, Qt::Key_X, Qt::AltModifier); // a chord: no letter
         QVERIFY(!code->text().contains(QLatin1Char('x')));
         QTest::keyClicks(code, QStringLiteral("fu")); // a slip of the fingers
-        w->port().setNextAnswer(engine::MessageAnswer::No);
+        w->script().setNextAnswer(engine::MessageAnswer::No);
         QVERIFY(w->close());
-        QCOMPARE(w->port().messages().size(), std::size_t{1});
+        QCOMPARE(w->script().messages().size(), std::size_t{1});
         QCOMPARE(readFile(demo_.companySettings), before);
     }
 
@@ -835,7 +837,7 @@ private slots:
                      QStringLiteral("Paghe Seac-Libro Unico F3525"));
             // A conversion remembers its program at once.
             child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
-            w->port().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+            w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
             QVERIFY(convert(*w));
             QCOMPARE(readFile(remembered), QByteArray("Paghe ZUCCHETTI\r\n"));
         }
@@ -856,7 +858,7 @@ private slots:
         auto w = start();
         QVERIFY(w);
         child<QLineEdit>(*w, "txtFiliale")->setText(QStringLiteral("07"));
-        w->port().setNextAnswer(engine::MessageAnswer::Yes);
+        w->script().setNextAnswer(engine::MessageAnswer::Yes);
         child<QAction>(*w, "mnuexit")->trigger();
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(readFile(demo_.companySettings).contains("\r\n07\r\n"));
@@ -866,11 +868,11 @@ private slots:
         auto w = start();
         QVERIFY(w);
         auto* utility = child<QAction>(*w, "mnuUtility");
-        w->port().setNextText(QStringLiteral("Girasole"));
+        w->script().setNextText(QStringLiteral("Girasole"));
         utility->trigger();
         QVERIFY(child(*w, "fraTracciato")->isHidden());
-        QVERIFY(w->port().messages().empty()); // a wrong answer is not reported
-        w->port().setNextText(QStringLiteral("girasole"));
+        QVERIFY(w->script().messages().empty()); // a wrong answer is not reported
+        w->script().setNextText(QStringLiteral("girasole"));
         utility->trigger();
         QVERIFY(!child(*w, "fraTracciato")->isHidden());
         QVERIFY(!child(*w, "fraPulsanti")->isHidden());
@@ -881,10 +883,10 @@ private slots:
         auto w = start();
         QVERIFY(w);
         auto* utility = child<QAction>(*w, "mnuUtility");
-        w->port().setNextText(QStringLiteral("girasole"));
+        w->script().setNextText(QStringLiteral("girasole"));
         utility->trigger();
         QVERIFY(child(*w, "fraTracciato")->isHidden());
-        w->port().setNextText(QStringLiteral("tulipano"));
+        w->script().setNextText(QStringLiteral("tulipano"));
         utility->trigger();
         QVERIFY(!child(*w, "fraTracciato")->isHidden());
     }
@@ -893,21 +895,21 @@ private slots:
         auto w = start();
         QVERIFY(w);
         // The console asks for Utility's password first; a wrong one opens nothing.
-        w->port().setNextText(QStringLiteral("sbagliata"));
+        w->script().setNextText(QStringLiteral("sbagliata"));
         QTest::mouseDClick(child(*w, "Label6"), Qt::LeftButton);
         QVERIFY(child(*w, "Frame5")->isHidden());
-        w->port().setNextText(QStringLiteral("girasole"));
+        w->script().setNextText(QStringLiteral("girasole"));
         QTest::mouseDClick(child(*w, "Label6"), Qt::LeftButton);
         QVERIFY(!child(*w, "Frame5")->isHidden());
 
         auto* sql = child<QPlainTextEdit>(*w, "txtSql");
         sql->setPlainText(QStringLiteral("UPDATE NESSUNA SET X = 1"));
-        w->port().setNextAnswer(engine::MessageAnswer::Ok);
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
         QTest::mouseClick(child(*w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->port().messages().size(), std::size_t{1});
-        QVERIFY(w->port().messages()[0].icon == engine::MessageIcon::Critical);
-        QVERIFY2(w->port().messages()[0].text.contains(QStringLiteral("NESSUNA")),
-                 qPrintable(w->port().messages()[0].text));
+        QCOMPARE(w->script().messages().size(), std::size_t{1});
+        QVERIFY(w->script().messages()[0].icon == engine::MessageIcon::Critical);
+        QVERIFY2(w->script().messages()[0].text.contains(QStringLiteral("NESSUNA")),
+                 qPrintable(w->script().messages()[0].text));
 
         // "Codice 1 su 3" only prepares its statement; "Esegui" runs it.
         db::Database& db = *w->session()->database;
@@ -922,7 +924,7 @@ private slots:
                      .value_or(""),
                  std::string("G5"));
         QTest::mouseClick(child(*w, "Command1"), Qt::LeftButton);
-        QCOMPARE(w->port().messages().size(), std::size_t{1}); // success is not reported
+        QCOMPARE(w->script().messages().size(), std::size_t{1}); // success is not reported
         QCOMPARE(db.scalarText("SELECT CodicePaghe3 FROM MATRICE_TRACCIATO_VARIABILE "
                                "WHERE IDTracciato = 1")
                      .value_or(""),
@@ -952,7 +954,7 @@ private slots:
         QVERIFY(w);
         auto* console = child<QAction>(*w, "mnuConsoleSql");
         QVERIFY(!console->isEnabled());
-        w->port().setNextText(QStringLiteral("girasole"));
+        w->script().setNextText(QStringLiteral("girasole"));
         child<QAction>(*w, "mnuUtility")->trigger();
         QVERIFY(console->isEnabled());
         console->trigger();
