@@ -22,6 +22,7 @@
 
 #include "CodesTab.h"
 #include "MainWindow.h"
+#include "WindowStartup.h"
 #include "db/Database.h"
 #include "demo/DemoInstallation.h"
 #include "mapping/CodeOperations.h"
@@ -61,7 +62,7 @@ private:
 
     std::unique_ptr<MainWindow> start() {
         auto w = std::make_unique<MainWindow>();
-        if (!w->load(demo_.home, kEdition))
+        if (!test::startUp(*w, demo_.home, kEdition))
             return nullptr;
         // The operator works on the "&Codici" tab.
         child<QTabWidget>(*w, "Tab1")->setCurrentIndex(0);
