@@ -675,6 +675,122 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
     }
 }
 
+// The window stops a copy when it is closed by throwing from the copy's progress
+// report: the copy unwinds as after a failure, at any point, its reading process
+// stopped and reaped and nothing of it kept; the next run copies.
+TEST(AttendanceArchive, ACopyStoppedFromItsReportLeavesTheCompanionAndItsMappingWhole) {
+    struct Stopped {};
+    struct Point {
+        const char* what;
+        int table; // stopped when this table starts; 0 when the rows are being stored
+        bool firstCopy;
+    } points[] = {
+        {"first table", 1, false},
+        {"sixth table", 6, false},
+        {"before the copy is stored", 0, false},
+        {"first copy halfway", 8, true},
+        {"first copy before it is stored", 0, true},
+    };
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.what);
+        Installation inst("zelto-demo.mdb");
+        std::string before;
+        if (!point.firstCopy) {
+            syncCompanion(inst.archive());
+            mapTheOffice(inst.companion());
+            before = officeDataAndCopyRecord(inst.companion());
+            inst.touchArchive();
+        }
+        bool reached = false;
+        EXPECT_THROW(syncCompanion(inst.archive(), false, false,
+                                   [&](const shell::CopyProgress& p) {
+                                       if (p.table.empty() ? point.table == 0
+                                                           : p.tableNumber == point.table) {
+                                           reached = true;
+                                           throw Stopped{};
+                                       }
+                                   }),
+                     Stopped);
+        EXPECT_TRUE(reached);
+        // The reading process is gone, not left running or unreaped.
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
+        if (point.firstCopy) {
+            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+        } else {
+            EXPECT_EQ(text(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+        }
+        shell::ArchiveCopy next = syncCompanion(inst.archive());
+        EXPECT_TRUE(next.copied);
+        EXPECT_EQ(next.firstCopy, point.firstCopy);
+        EXPECT_EQ(next.rows, 1121);
+    }
+}
+
+// A copy that fails at start-up over a companion an earlier copy made: start-up
+// goes on with that companion, so the office's mapping stays at hand, and every
+// conversion refuses, saying why; a failed first copy still ends start-up.
+TEST(AttendanceArchive, AFailedCopyAtStartupKeepsTheMappingAndRefusesConversions) {
+    const std::string damaged = test::readFile(kAccessData / "zelto-demo.mdb").substr(0, 20000);
+    Installation inst("zelto-demo.mdb");
+    const std::string home = inst.home().string();
+    const std::string input = (kAccessData / "zelto-demo_G.TXT").string();
+    syncCompanion(inst.archive());
+    mapTheOffice(inst.companion());
+    const std::string before = officeDataAndCopyRecord(inst.companion());
+    const std::string copiedAt =
+        *text(db::Database::open(inst.companion()), "SELECT CopiatoIl FROM COPIA_ARCHIVIO_ACCESS");
+    inst.replaceArchiveBytes(damaged);
+
+    {
+        shell::StartupResult start = shell::runStartup(inst.home(), "QUILVARTE80");
+        ASSERT_FALSE(start.mustEnd) << start.endMessage;
+        ASSERT_TRUE(start.session->conversionBlocked);
+        const std::string& why = *start.session->conversionBlocked;
+        EXPECT_NE(why.find(inst.archive().string()), std::string::npos) << why;
+        EXPECT_NE(why.find("danneggiat"), std::string::npos) << why;
+        EXPECT_NE(why.find("La conversione non parte: la copia dell'archivio in uso, del " +
+                           copiedAt + ", è più vecchia dell'archivio"),
+                  std::string::npos)
+            << why;
+        EXPECT_EQ(start.problems, std::vector<std::string>{why});
+        EXPECT_EQ(start.databaseReport, "Archivio Access non copiato: si usa la copia del " +
+                                            copiedAt + " per i codici, la conversione non parte");
+        // The mapping the office keeps in the companion, as the code editor sees it.
+        EXPECT_EQ(start.session->codes[1].codicePaghe, "X1");
+    }
+
+    const auto out = inst.home() / "out";
+    std::filesystem::create_directories(out);
+    auto r = inst.cli({"convert", "--home", home, "--program", "Paghe ZUCCHETTI", "--input", input,
+                       "--out", out.string()});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("è più vecchia dell'archivio"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    r = inst.cli({"check", "--home", home, "--program", "Paghe ZUCCHETTI", "--input", input});
+    EXPECT_EQ(r.exitCode, cli::kExitFailure);
+    EXPECT_NE(r.err.find("è più vecchia dell'archivio"), std::string::npos) << r.err;
+    EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+
+    // The archive restored: the next start copies and conversions run again.
+    inst.replaceArchive("zelto-demo.mdb");
+    inst.touchArchive();
+    r = inst.cli({"convert", "--home", home, "--program", "Paghe ZUCCHETTI", "--input", input,
+                  "--out", out.string()});
+    EXPECT_EQ(r.exitCode, cli::kExitOk) << r.err;
+
+    // Without a companion to fall back on, a failed copy ends start-up as before.
+    Installation first("zelto-demo.mdb");
+    first.replaceArchiveBytes(damaged);
+    shell::StartupResult start = shell::runStartup(first.home(), "QUILVARTE80");
+    EXPECT_TRUE(start.mustEnd);
+    EXPECT_NE(start.endMessage.find("danneggiat"), std::string::npos) << start.endMessage;
+    EXPECT_FALSE(std::filesystem::exists(first.companion()));
+}
+
 namespace {
 
 // The demo archive's pages, as its Jet 4 layout has them: 4,096 bytes; a data

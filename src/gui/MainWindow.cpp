@@ -28,15 +28,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "AccessCodes.h"
 #include "CodesTab.h"
 #include "ConfigurationNotes.h"
 #include "ConversionRun.h"
+#include "StartupRun.h"
 #include "VersionPictures.h"
 #include "engine/ConversionDriver.h"
 #include "engine/PreflightCheck.h"
+#include "text/Numbers.h"
 #include "text/TextFile.h"
 
 namespace quilvarte::gui {
@@ -123,7 +126,8 @@ void MainWindow::fitToScreen(QSize wanted) {
 }
 
 MainWindow::~MainWindow() {
-    // A run still on stops first: it works on the session.
+    // A start-up or a run still on stops first: they work on the installation.
+    startup_.reset();
     run_.reset();
     // The editor stores an edit when its field loses the focus, which closing the
     // characteristics window causes: both go while the session is still there.
@@ -395,8 +399,69 @@ QGroupBox* MainWindow::buildSqlConsole() {
     return sqlConsole_;
 }
 
-bool MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
-    shell::StartupResult result = shell::runStartup(home, edition);
+void MainWindow::load(const std::filesystem::path& home, const std::string& edition) {
+    if (startup_ || session_)
+        return;
+    home_ = home;
+    edition_ = edition;
+    startStartup(false);
+}
+
+void MainWindow::startStartup(bool takeOver) {
+    // Until start-up hands the session over there is nothing to convert or edit:
+    // the window says what it waits for.
+    holdSession(true);
+    progressBar_->setRange(0, 0);
+    progressBar_->setFormat(QString());
+    progressBar_->show();
+    statusBar()->showMessage(QStringLiteral("Avvio: apertura dell'archivio presenze..."));
+    startup_ = std::make_unique<StartupRun>(home_, edition_, takeOver);
+    connect(startup_.get(), &StartupRun::copyProgress, this, &MainWindow::showCopyProgress);
+    connect(startup_.get(), &StartupRun::finished, this, &MainWindow::startupEnded);
+    startup_->start();
+}
+
+void MainWindow::showCopyProgress(const QString& table, int tableNumber, int tables, qint64 rows) {
+    const QString heading = QStringLiteral("Copia dell'archivio Access: ");
+    const QString counted = fromUtf8(text::italianCount(rows));
+    progressBar_->setRange(0, std::max(tables, 1));
+    if (table.isEmpty()) {
+        // Every table is read: the rows go into the companion in one transaction.
+        progressBar_->setValue(progressBar_->maximum());
+        progressBar_->setFormat(heading + QStringLiteral("scrittura della copia"));
+        statusBar()->showMessage(heading +
+                                 QStringLiteral("scrittura della copia, %1 righe").arg(counted));
+        return;
+    }
+    progressBar_->setValue(std::min(tableNumber, progressBar_->maximum()));
+    progressBar_->setFormat(heading + QStringLiteral("tabella %v di %m"));
+    statusBar()->showMessage(heading + QStringLiteral("tabella %1 (%2 di %3), %4 righe")
+                                           .arg(table)
+                                           .arg(tableNumber)
+                                           .arg(tables)
+                                           .arg(counted));
+}
+
+void MainWindow::startupEnded() {
+    if (!startup_)
+        return;
+    // The run's object goes once this slot, called from its signal, is over.
+    StartupRun* run = startup_.release();
+    run->deleteLater();
+    progressBar_->hide();
+    statusBar()->clearMessage();
+    // Closed meanwhile: there is no window left to fill.
+    if (run->stopRequested()) {
+        emit startupFinished(false);
+        return;
+    }
+    if (!run->failure().empty()) {
+        port_.showMessage(run->failure(), shell::kApplicationTitle, engine::MessageIcon::Critical,
+                          engine::MessageButtons::Ok);
+        endStartup(false);
+        return;
+    }
+    shell::StartupResult& result = run->result();
     if (result.companionLost) {
         // The office's mapping was in the lost companion: taking the Access file's
         // over again is the operator's choice, never the default.
@@ -406,18 +471,27 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
                 "caratteristiche? La copia che c'è, se c'è, viene messa da parte.",
             shell::kApplicationTitle, engine::MessageIcon::Exclamation,
             engine::MessageButtons::YesNo);
-        if (answer == engine::MessageAnswer::Yes) {
-            try {
-                shell::syncArchiveNow(home, true);
-                return load(home, edition);
-            } catch (const std::exception& e) {
-                port_.showMessage(e.what(), shell::kApplicationTitle, engine::MessageIcon::Critical,
-                                  engine::MessageButtons::Ok);
-            }
-        }
-        close();
-        return false;
+        if (answer == engine::MessageAnswer::Yes)
+            startStartup(true);
+        else
+            endStartup(false);
+        return;
     }
+    endStartup(showStartupResult(result));
+}
+
+void MainWindow::endStartup(bool ready) {
+    if (ready) {
+        holdSession(false);
+        keepWindowState();
+    } else {
+        startupFailed_ = true;
+        close();
+    }
+    emit startupFinished(ready);
+}
+
+bool MainWindow::showStartupResult(shell::StartupResult& result) {
     if (result.mustEnd) {
         // Without the installation's data there was no version to compare: the
         // version message would send the operator after the wrong fault.
@@ -444,7 +518,6 @@ bool MainWindow::load(const std::filesystem::path& home, const std::string& edit
             port_.showMessage(text, shell::kApplicationTitle, engine::MessageIcon::Critical,
                               engine::MessageButtons::Ok);
         }
-        close();
         return false;
     }
     session_ = std::move(result.session);
@@ -721,20 +794,23 @@ void MainWindow::clearStatus(const QString& note) {
     port_.setLabelVisible(engine::Label::labelMsg, !note.isEmpty());
 }
 
-void MainWindow::setConverting(bool converting) {
-    // While the worker runs, the session and its database are its own: nothing that
-    // reads or writes them (the code editor, the characteristics window, the
-    // console, the menus) may be used, and nothing may start a second conversion.
-    converteButton_->setEnabled(!converting);
-    verificaButton_->setEnabled(!converting);
-    cancelButton_->setEnabled(converting);
-    menuBar()->setEnabled(!converting);
-    tab1_->widget(0)->setEnabled(!converting);
-    settings_->setEnabled(!converting);
-    sqlConsole_->setEnabled(!converting);
+void MainWindow::holdSession(bool held) {
+    converteButton_->setEnabled(!held);
+    verificaButton_->setEnabled(!held);
+    menuBar()->setEnabled(!held);
+    tab1_->widget(0)->setEnabled(!held);
+    settings_->setEnabled(!held);
+    sqlConsole_->setEnabled(!held);
     if (auto* editor = findChild<CodeEditor*>())
         if (auto* characteristics = editor->characteristicsWindow())
-            characteristics->setEnabled(!converting);
+            characteristics->setEnabled(!held);
+}
+
+void MainWindow::setConverting(bool converting) {
+    // While the worker runs, the session and its database are its own: nothing that
+    // reads or writes them may be used, and nothing may start a second conversion.
+    holdSession(converting);
+    cancelButton_->setEnabled(converting);
     if (converting) {
         progressBar_->reset();
         progressBar_->setFormat(QString());
@@ -896,6 +972,14 @@ void MainWindow::saveCompanySettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Start-up has not filled the window yet: there is nothing to save. A copy of
+    // the Access archive still on stops, leaving the companion as it was; the
+    // window's end waits for its thread.
+    if (startup_) {
+        startup_->stop();
+        event->accept();
+        return;
+    }
     // The worker holds the database: the window stays until the run is over.
     // Asked, the operator may cancel it; the window then closes once it ends.
     if (run_) {

@@ -31,6 +31,7 @@ class QTabWidget;
 namespace quilvarte::gui {
 
 class ConversionRun;
+class StartupRun;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -41,10 +42,15 @@ public:
     explicit MainWindow(std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// Runs the start-up of the installation in `home` for `edition` and shows its
-    /// result. False when the version test failed: the message has been shown and
-    /// the window is closed for good.
-    bool load(const std::filesystem::path& home, const std::string& edition);
+    /// Starts the start-up of the installation in `home` for `edition` on a thread
+    /// of its own and returns: the window waits for it, showing how the copy of a
+    /// changed Access archive goes, and startupFinished() tells when it is over.
+    void load(const std::filesystem::path& home, const std::string& edition);
+    /// True from load() until start-up is over.
+    bool isStarting() const { return startup_ != nullptr; }
+    /// Start-up ended the program (the version test, a missing database...): its
+    /// message has been shown and the window closed for good.
+    bool startupFailed() const { return startupFailed_; }
     /// Shows the window, normal when the archive carries a conversion marker,
     /// maximised otherwise.
     void present();
@@ -73,6 +79,9 @@ public slots:
 
 signals:
     void conversionFinished();
+    /// Start-up is over: `ready` when the window is filled and waits for the
+    /// operator; false when it ended (startupFailed()) or the window was closed.
+    void startupFinished(bool ready);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +89,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startStartup(bool takeOver);
+    void showCopyProgress(const QString& table, int tableNumber, int tables, qint64 rows);
+    void startupEnded();
+    /// Shows what start-up decided; false when it ends the program.
+    bool showStartupResult(shell::StartupResult& result);
+    void endStartup(bool ready);
     void buildMenus();
     void saveCompanySettings();
     QWidget* buildConversionTab();
@@ -96,6 +111,9 @@ private:
     void fitToScreen(QSize wanted);
     void conversionEnded();
     void setConverting(bool converting);
+    /// Keeps everything that reads or writes the session (the code editor, the
+    /// console, the menus, the settings, "Converte") from the operator's hands.
+    void holdSession(bool held);
     /// Hides the status of the last run; `note` takes the file name's place.
     void clearStatus(const QString& note = QString());
     /// "ProgrammaPaghe.txt" of the installation, and writing the choice to it.
@@ -105,6 +123,10 @@ private:
     WindowInterface port_;
     std::unique_ptr<shell::Session> session_;
     bool loaded_ = false;
+    std::filesystem::path home_;
+    std::string edition_;
+    std::unique_ptr<StartupRun> startup_;
+    bool startupFailed_ = false;
     std::unique_ptr<ConversionRun> run_;
     bool maximised_ = true;
     int layoutInForce_ = 0;

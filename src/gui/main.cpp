@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path home = chosen.folder;
 
+    // The window comes at once; start-up (the copy of a changed Access archive
+    // above all) runs behind it.
     quilvarte::gui::MainWindow window;
-    if (!window.load(home, edition))
-        return 1;
     window.present();
-    return QApplication::exec();
+    window.load(home, edition);
+    const int code = QApplication::exec();
+    return window.startupFailed() ? 1 : code;
 }

@@ -23,6 +23,7 @@
 #include "CodesTab.h"
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
+#include "WindowStartup.h"
 #include "db/Database.h"
 #include "demo/DemoInstallation.h"
 #include "mapping/CodeOperations.h"
@@ -63,7 +64,7 @@ private:
 
     std::unique_ptr<ScriptedWindow> start() {
         auto w = std::make_unique<ScriptedWindow>();
-        if (!w->load(demo_.home, kEdition))
+        if (!test::startUp(*w, demo_.home, kEdition))
             return nullptr;
         // The operator works on the "&Codici" tab.
         child<QTabWidget>(*w, "Tab1")->setCurrentIndex(0);

@@ -19,23 +19,31 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sys/wait.h>
+#include <variant>
 
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
+#include "WindowStartup.h"
 #include "db/Database.h"
 #include "demo/DemoInstallation.h"
 #include "engine/ConversionDriver.h"
 #include "shell/AttendanceArchive.h"
+#include "shell/InstallationLock.h"
 
 using namespace quilvarte;
 using gui::MainWindow;
@@ -74,10 +82,11 @@ private:
     }
 
     std::unique_ptr<ScriptedWindow> start() {
+        // As the program starts it: the window first, start-up behind it.
         auto w = std::make_unique<ScriptedWindow>();
-        if (!w->load(demo_.home, kEdition))
-            return nullptr;
         w->present();
+        if (!test::startUp(*w, demo_.home, kEdition))
+            return nullptr;
         return w;
     }
 
@@ -100,6 +109,55 @@ private:
         QSignalSpy finished(&w, &MainWindow::conversionFinished);
         QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
         return finished.count() == 1 || finished.wait(20000);
+    }
+
+    // The attendance product's Access file in place of the demo's SQLite archive.
+    std::filesystem::path useAccessArchive() {
+        std::filesystem::copy_file(accessDemo(), demo_.database,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return demo_.database;
+    }
+    static std::filesystem::path accessDemo() {
+        return std::filesystem::path(QUILVARTE_TEST_DATA) / "access" / "zelto-demo.mdb";
+    }
+
+    // Holds the installation as another run would: start-up waits for it.
+    std::optional<shell::InstallationLock> holdInstallation() {
+        auto lock = shell::InstallationLock::acquire(demo_.database.parent_path().string(),
+                                                     "un'altra", std::chrono::milliseconds(0));
+        if (auto* held = std::get_if<shell::InstallationLock>(&lock))
+            return std::move(*held);
+        return std::nullopt;
+    }
+
+    // The office's mapping and the record of the last copy, as text to compare.
+    static std::string mappingAndCopyRecord(const std::filesystem::path& companion) {
+        db::Database db = db::Database::open(companion);
+        std::string all;
+        for (const char* sql : {"SELECT VARIABILE, CODICE_PAGHE, CODICE_PAGHE3 FROM "
+                                "LISTA_VARIABILI ORDER BY VARIABILE",
+                                "SELECT IDTracciato, Descrizione FROM TRACCIATO",
+                                "SELECT CopiatoIl, Dimensione, Modificato FROM "
+                                "COPIA_ARCHIVIO_ACCESS"}) {
+            auto rows = db.query(sql);
+            while (rows.step()) {
+                for (int c = 0; c < rows.columnCount(); ++c)
+                    all += (rows.isNull(c) ? std::string("<null>") : rows.text(c)) + "|";
+                all += "\n";
+            }
+        }
+        return all;
+    }
+    static void mapTheOffice(const std::filesystem::path& companion) {
+        db::Database db = db::Database::open(companion);
+        db.execute("UPDATE LISTA_VARIABILI SET CODICE_PAGHE = 'X1' WHERE VARIABILE = 1");
+        db.execute("INSERT INTO TRACCIATO (IDTracciato, Descrizione) VALUES (3, 'Paghe "
+                   "ZUCCHETTI°1')");
+    }
+    // Makes the archive look written again by the attendance product.
+    void touchArchive() {
+        const auto t = std::filesystem::last_write_time(demo_.database);
+        std::filesystem::last_write_time(demo_.database, t + std::chrono::seconds(2));
     }
 
 private slots:
@@ -260,7 +318,8 @@ private slots:
         ScriptedWindow w;
         w.show();
         w.script().setNextAnswer(engine::MessageAnswer::Ok);
-        QVERIFY(!w.load(demo_.home, "QUILVARTE70"));
+        QVERIFY(!test::startUp(w, demo_.home, "QUILVARTE70"));
+        QVERIFY(w.startupFailed());
         const auto& messages = w.script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text,
@@ -274,25 +333,205 @@ private slots:
         QVERIFY(w.session() == nullptr);
     }
 
+    // The window is there before start-up ends: here start-up waits for a run that
+    // holds the installation, then copies the changed Access archive on its thread
+    // while the bar and the status line say how far it is, "Converte" and the code
+    // editor waiting, and ends with the window filled as before.
+    void theWindowComesAtOnceAndTheCopyRunsBehindIt() {
+        const auto archive = useAccessArchive();
+        auto held = holdInstallation();
+        QVERIFY(held);
+        ScriptedWindow w;
+        w.present();
+        auto* bar = child<QProgressBar>(w, "barAvanzamento");
+        QStringList lines;
+        connect(w.statusBar(), &QStatusBar::messageChanged,
+                [&](const QString& line) { lines << line; });
+        struct Seen {
+            int bar, of;
+            bool converteEnabled, editorEnabled;
+        };
+        std::vector<Seen> seen;
+        connect(bar, &QProgressBar::valueChanged, [&](int value) {
+            seen.push_back({value, bar->maximum(), child(w, "cdmConverte")->isEnabled(),
+                            child<QTabWidget>(w, "Tab1")->widget(0)->isEnabled()});
+        });
+        QSignalSpy finished(&w, &MainWindow::startupFinished);
+        w.load(demo_.home, kEdition);
+
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isStarting());
+        QVERIFY(!w.session());
+        QVERIFY(!child(w, "cdmConverte")->isEnabled());
+        QVERIFY(!child(w, "cmdVerifica")->isEnabled());
+        QVERIFY(!child<QTabWidget>(w, "Tab1")->widget(0)->isEnabled());
+        QVERIFY(!w.menuBar()->isEnabled());
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Avvio: apertura dell'archivio presenze..."));
+        // A press of "Converte" meanwhile converts nothing.
+        QTest::mouseClick(child(w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(w.script().fileRequests().empty());
+        QVERIFY(!finished.wait(300));
+        QVERIFY(!std::filesystem::exists(shell::companionPath(archive)));
+
+        held.reset();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.front().at(0).toBool(), true);
+
+        // The bar went through the tables one by one, up to the storing of the
+        // copy, with nothing to press meanwhile.
+        QVERIFY(seen.size() >= 15);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            QVERIFY(!seen[i].converteEnabled && !seen[i].editorEnabled);
+            if (i > 0)
+                QVERIFY(seen[i].bar > seen[i - 1].bar);
+        }
+        QCOMPARE(seen.back().bar, seen.back().of);
+        QVERIFY2(lines.contains(
+                     QStringLiteral("Copia dell'archivio Access: tabella INFO (1 di 21), 0 righe")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral(
+                     "Copia dell'archivio Access: scrittura della copia, 1.126 righe")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+
+        // Filled as before, the line of the copy in the status bar.
+        QVERIFY(!w.isStarting());
+        QCOMPARE(w.windowTitle(), QString::fromUtf8("Quilvarte per 'Officine Meccaniche Baldù "
+                                                    "S.r.l.'"));
+        QVERIFY(child<QComboBox>(w, "comboPaghe")->count() > 100);
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Archivio Access letto: 15 tabelle, 1.121 righe, da ") +
+                     QString::fromStdString(archive.string()));
+        QVERIFY(bar->isHidden());
+        QVERIFY(child(w, "cdmConverte")->isEnabled());
+        QVERIFY(child<QTabWidget>(w, "Tab1")->widget(0)->isEnabled());
+        QVERIFY(w.menuBar()->isEnabled());
+        QCOMPARE(QString::fromStdString(w.session()->codes[1].codicePaghe), QStringLiteral("0401"));
+        QVERIFY(w.script().messages().empty());
+    }
+
+    // A copy that fails (the archive damaged) says why, and leaves the companion
+    // with the office's mapping as it was; the window stays for the mapping, and
+    // "Converte" refuses, never converting on a copy older than the archive.
+    void aFailedCopySaysWhyAndKeepsTheMapping() {
+        const auto archive = useAccessArchive();
+        const auto companion = shell::companionPath(archive);
+        {
+            MainWindow first;
+            QVERIFY(test::startUp(first, demo_.home, kEdition));
+        }
+        mapTheOffice(companion);
+        const std::string before = mappingAndCopyRecord(companion);
+        const auto output = demo_.home / "export" / "TRRIPA.D";
+        writeFile(output, "previous month");
+        std::string bytes = readFile(accessDemo()).toStdString();
+        writeFile(archive, bytes.substr(0, 20000));
+
+        auto w = std::make_unique<ScriptedWindow>();
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
+        w->present();
+        QVERIFY(test::startUp(*w, demo_.home, kEdition));
+        QCOMPARE(w->script().messages().size(), std::size_t{1});
+        const auto said = w->script().messages()[0];
+        for (const QString& part :
+             {QString::fromStdString(archive.string()), QStringLiteral("danneggiat"),
+              QStringLiteral("La conversione non parte"),
+              QStringLiteral("I codici paghe, i tracciati e le "
+                             "caratteristiche dell'ufficio sono rimasti "
+                             "come erano")})
+            QVERIFY2(said.text.contains(part), qPrintable(said.text));
+        QVERIFY(w->statusBar()->currentMessage().startsWith(
+            QStringLiteral("Archivio Access non copiato")));
+        QCOMPARE(mappingAndCopyRecord(companion), before);
+        // The code editor works on the office's mapping.
+        QCOMPARE(QString::fromStdString(w->session()->codes[1].codicePaghe), QStringLiteral("X1"));
+
+        child<QComboBox>(*w, "comboPaghe")->setCurrentText(QStringLiteral("Paghe ZUCCHETTI"));
+        w->script().setNextFileName(QString::fromStdString(demo_.dailyResults.string()));
+        w->script().setNextAnswer(engine::MessageAnswer::Ok);
+        QSignalSpy converted(w.get(), &MainWindow::conversionFinished);
+        QTest::mouseClick(child(*w, "cdmConverte"), Qt::LeftButton);
+        QVERIFY(converted.count() == 1 || converted.wait(20000));
+        QCOMPARE(w->script().messages().size(), std::size_t{2});
+        QVERIFY2(w->script().messages()[1].text.contains(QStringLiteral("danneggiat")),
+                 qPrintable(w->script().messages()[1].text));
+        QVERIFY(w->script().fileRequests().empty());
+        QCOMPARE(readFile(output), QByteArray("previous month"));
+        QCOMPARE(mappingAndCopyRecord(companion), before);
+    }
+
+    // Closing the window while start-up copies stops the copy: nothing of it is
+    // kept, its reading process is gone, and the next start copies.
+    void closingDuringTheCopyLeavesTheCompanionAsItWas_data() {
+        QTest::addColumn<bool>("firstCopy");
+        QTest::newRow("first copy") << true;
+        QTest::newRow("copy after a change") << false;
+    }
+    void closingDuringTheCopyLeavesTheCompanionAsItWas() {
+        QFETCH(bool, firstCopy);
+        const auto archive = useAccessArchive();
+        const auto companion = shell::companionPath(archive);
+        std::string before;
+        if (!firstCopy) {
+            {
+                MainWindow first;
+                QVERIFY(test::startUp(first, demo_.home, kEdition));
+            }
+            mapTheOffice(companion);
+            before = mappingAndCopyRecord(companion);
+            touchArchive();
+        }
+        {
+            // Closed while start-up waits for the installation: once the
+            // installation is free the copy starts, and stops at its first report.
+            auto held = holdInstallation();
+            QVERIFY(held);
+            MainWindow w;
+            w.present();
+            QSignalSpy finished(&w, &MainWindow::startupFinished);
+            w.load(demo_.home, kEdition);
+            QVERIFY(w.isStarting());
+            QVERIFY(w.close());
+            QVERIFY(!w.isVisible());
+            held.reset();
+            // The window's end waits for the thread of its start-up.
+        }
+        errno = 0;
+        QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+        QCOMPARE(errno, ECHILD);
+        for (const auto& e : std::filesystem::directory_iterator(archive.parent_path()))
+            QVERIFY2(!e.path().filename().string().starts_with("ZELTO.MDB.quilvarte.nuova-"),
+                     "a first copy stayed behind");
+        if (firstCopy)
+            QVERIFY(!std::filesystem::exists(companion));
+        else
+            QCOMPARE(mappingAndCopyRecord(companion), before);
+
+        MainWindow next;
+        QVERIFY(test::startUp(next, demo_.home, kEdition));
+        QVERIFY(next.statusBar()->currentMessage().startsWith(
+            QStringLiteral("Archivio Access letto:")));
+        QCOMPARE(QString::fromStdString(next.session()->codes[1].codicePaghe),
+                 firstCopy ? QStringLiteral("0401") : QStringLiteral("X1"));
+    }
+
     // An Access archive whose companion, with the office's mapping, was lost: the
     // window says where the mapping was and takes the Access file's data over only
     // when the operator answers Yes.
     void aLostCompanionIsTakenOverOnlyWhenAsked() {
-        const auto archive = demo_.database;
-        std::filesystem::copy_file(std::filesystem::path(QUILVARTE_TEST_DATA) / "access" /
-                                       "zelto-demo.mdb",
-                                   archive, std::filesystem::copy_options::overwrite_existing);
+        const auto archive = useAccessArchive();
         const auto companion = shell::companionPath(archive);
         {
             MainWindow first;
-            QVERIFY(first.load(demo_.home, kEdition));
+            QVERIFY(test::startUp(first, demo_.home, kEdition));
         }
         QVERIFY(std::filesystem::exists(companion));
         std::filesystem::remove(companion);
 
         ScriptedWindow declined;
         declined.script().setNextAnswer(engine::MessageAnswer::No);
-        QVERIFY(!declined.load(demo_.home, kEdition));
+        QVERIFY(!test::startUp(declined, demo_.home, kEdition));
         QCOMPARE(declined.script().messages().size(), std::size_t{1});
         const auto& question = declined.script().messages()[0];
         QVERIFY(question.buttons == engine::MessageButtons::YesNo);
@@ -304,7 +543,7 @@ private slots:
 
         ScriptedWindow accepted;
         accepted.script().setNextAnswer(engine::MessageAnswer::Yes);
-        QVERIFY(accepted.load(demo_.home, kEdition));
+        QVERIFY(test::startUp(accepted, demo_.home, kEdition));
         QVERIFY(std::filesystem::exists(companion));
         QCOMPARE(QString::fromStdString(accepted.session()->codes[1].codicePaghe),
                  QStringLiteral("0401"));
@@ -339,7 +578,7 @@ private slots:
         }
         ScriptedWindow w;
         w.script().setNextAnswer(engine::MessageAnswer::Ok);
-        QVERIFY(!w.load(demo_.home, kEdition));
+        QVERIFY(!test::startUp(w, demo_.home, kEdition));
         const auto& messages = w.script().messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QVERIFY2(messages[0].text.contains(named), qPrintable(messages[0].text));

@@ -895,10 +895,11 @@ std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& a
            std::to_string(copy.tables) + " tabelle, " + text::italianCount(copy.rows) + " righe)";
 }
 
-OpenedArchive openAttendanceArchive(const std::filesystem::path& archive) {
+OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
+                                    const CopyProgressReport& progress) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(archive, ec) && db::accessSignature(archive)) {
-        ArchiveCopy copy = syncCompanion(archive);
+        ArchiveCopy copy = syncCompanion(archive, false, false, progress);
         return {db::Database::open(companionPath(archive)), describeCopy(copy, archive)};
     }
     return {db::Database::open(archive), {}};

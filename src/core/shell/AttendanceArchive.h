@@ -69,7 +69,8 @@ using CopyProgressReport = std::function<void(const CopyProgress&)>;
 /// of an archive that had one is missing or lost its copy record; with
 /// `takeOver` the companion there is, if any, is set aside under a name of its
 /// own and a first copy takes the Access file's data again. `progress` hears of
-/// each table and every few thousand rows.
+/// each table and every few thousand rows; a report that throws stops the copy
+/// there, the exception passing on, and the companion stays as it was.
 ArchiveCopy syncCompanion(const std::filesystem::path& archive, bool force = false,
                           bool takeOver = false, const CopyProgressReport& progress = {});
 
@@ -84,8 +85,10 @@ struct OpenedArchive {
 };
 
 /// Opens "ZELTO.MDB": an SQLite file directly, an Access file through its
-/// companion (copied first when needed). Throws db::DatabaseError naming the file.
-OpenedArchive openAttendanceArchive(const std::filesystem::path& archive);
+/// companion (copied first when needed, telling `progress` as syncCompanion
+/// does). Throws db::DatabaseError naming the file.
+OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
+                                    const CopyProgressReport& progress = {});
 
 /// What `db status` tells about an archive.
 struct ArchiveStatus {

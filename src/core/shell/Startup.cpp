@@ -27,10 +27,35 @@ std::string codesProblem(const std::filesystem::path& database, std::string_view
     return text;
 }
 
+// The companion an earlier copy made, for a start-up whose copy failed: nothing
+// when the archive is no Access file or has no such companion.
+std::optional<db::Database> previousCompanion(const std::filesystem::path& archive,
+                                              std::string& copiedAt) {
+    try {
+        const ArchiveStatus status = archiveStatus(archive);
+        if (!status.access || !status.companionExists || status.companionLost || !status.copiedAt)
+            return std::nullopt;
+        copiedAt = *status.copiedAt;
+        return db::Database::open(companionPath(archive));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Why no conversion runs on the companion a failed copy left, and that the office's
+// mapping in it is whole.
+std::string copyFailedProblem(std::string_view reason, std::string_view copiedAt) {
+    return std::string(reason) + " La conversione non parte: la copia dell'archivio in uso, del " +
+           std::string(copiedAt) +
+           ", è più vecchia dell'archivio. I codici paghe, i tracciati e le caratteristiche "
+           "dell'ufficio sono rimasti come erano; la copia si rifà al prossimo avvio.";
+}
+
 } // namespace
 
 StartupResult runStartup(const std::filesystem::path& home, const std::string& edition,
-                         std::chrono::milliseconds installationWait) {
+                         std::chrono::milliseconds installationWait,
+                         const CopyProgressReport& copyProgress) {
     StartupResult result;
     result.session = std::make_unique<Session>();
     Session& s = *result.session;
@@ -67,17 +92,17 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
             return result;
         }
         try {
-            OpenedArchive archive = openAttendanceArchive(s.databasePath());
+            OpenedArchive archive = openAttendanceArchive(s.databasePath(), copyProgress);
             s.database.emplace(std::move(archive.database));
             result.databaseReport = std::move(archive.report);
-            s.codes = CaricaCodici(*s.database);
-            freshWorkTable(*s.database, s.workRows);
         } catch (const CompanionLost& e) {
             result.mustEnd = true;
             result.companionLost = true;
             result.endMessage = e.what();
             return result;
         } catch (const std::exception& e) {
+            std::string copiedAt;
+            s.database = previousCompanion(s.databasePath(), copiedAt);
             if (!s.database) {
                 result.mustEnd = true;
                 result.endMessage = databaseOpenProblem(s.databasePath(), e.what());
@@ -85,8 +110,19 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
                     result.problems.push_back(e.what());
                 return result;
             }
+            result.problems.push_back(
+                copyFailedProblem(databaseOpenProblem(s.databasePath(), e.what()), copiedAt));
+            s.conversionBlocked = result.problems.back();
+            result.databaseReport = "Archivio Access non copiato: si usa la copia del " + copiedAt +
+                                    " per i codici, la conversione non parte";
+        }
+        try {
+            s.codes = CaricaCodici(*s.database);
+            freshWorkTable(*s.database, s.workRows);
+        } catch (const std::exception& e) {
             result.problems.push_back(e.what());
-            s.conversionBlocked = codesProblem(s.databasePath(), e.what());
+            if (!s.conversionBlocked)
+                s.conversionBlocked = codesProblem(s.databasePath(), e.what());
         }
     }
 
@@ -136,7 +172,8 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
 }
 
 std::optional<ArchiveCopy> syncArchiveNow(const std::filesystem::path& home, bool takeOver,
-                                          std::chrono::milliseconds installationWait) {
+                                          std::chrono::milliseconds installationWait,
+                                          const CopyProgressReport& progress) {
     const Folders folders = readConfiguration(home / std::string(kConfigurationFile), home);
     const std::filesystem::path archive = text::joinFolder(folders.databases, kAttendanceDatabase);
     // What a conversion refuses, a copy refuses alike.
@@ -147,7 +184,7 @@ std::optional<ArchiveCopy> syncArchiveNow(const std::filesystem::path& home, boo
         throw db::DatabaseError(refusal->reason);
     if (!archiveStatus(archive).access)
         return std::nullopt;
-    return syncCompanion(archive, true, takeOver);
+    return syncCompanion(archive, true, takeOver, progress);
 }
 
 } // namespace quilvarte::shell

@@ -80,9 +80,13 @@ inline constexpr std::string_view kApplicationTitle = "Quilvarte";
 /// Runs the start-up sequence for the installation in `home` and the given edition.
 /// It writes the installation's tables (the copy of an Access archive, the code
 /// cache) while holding the installation as a conversion does, waiting up to
-/// `installationWait` for a run that holds it.
+/// `installationWait` for a run that holds it; `copyProgress` hears how the copy
+/// goes, as syncCompanion tells it. A copy that fails over a companion an earlier
+/// copy made leaves that companion open, for the office's mapping, with every
+/// conversion refused (conversionBlocked): it is older than the archive.
 StartupResult runStartup(const std::filesystem::path& home, const std::string& edition,
-                         std::chrono::milliseconds installationWait = kInstallationWait);
+                         std::chrono::milliseconds installationWait = kInstallationWait,
+                         const CopyProgressReport& copyProgress = {});
 
 /// Copies the installation's Access archive into its companion now, also when it
 /// has not changed (`db sync`, and the window's answer to a lost companion),
@@ -90,6 +94,7 @@ StartupResult runStartup(const std::filesystem::path& home, const std::string& e
 /// SQLite file, which is used as it is. Throws db::DatabaseError with the reason.
 std::optional<ArchiveCopy>
 syncArchiveNow(const std::filesystem::path& home, bool takeOver,
-               std::chrono::milliseconds installationWait = kInstallationWait);
+               std::chrono::milliseconds installationWait = kInstallationWait,
+               const CopyProgressReport& progress = {});
 
 } // namespace quilvarte::shell
