@@ -1,8 +1,8 @@
 #pragma once
 // frmPaghe, the converter's window: the code editor's tab, the conversion tab with
 // the company settings and the configuration notes, the SQL console and the menus.
-// It runs the core's start-up, and the conversion on a worker thread, and shows
-// what they decide.
+// It runs the core's start-up and the conversion, each on a worker thread behind
+// the window, and shows what they decide.
 
 #include <QElapsedTimer>
 #include <QMainWindow>
