@@ -4,8 +4,10 @@
 
 #include "shell/AttendanceArchive.h"
 #include "JetPageBytes.h"
+#include "RecordingInterface.h"
 #include "TestSupport.h"
 #include "cli/Command.h"
+#include "engine/ConversionDriver.h"
 #include "shell/InstallationLock.h"
 #include "shell/Settings.h"
 #include "shell/Startup.h"
@@ -107,8 +109,8 @@ std::vector<std::string> columnsOf(const db::Database& db, const std::string& ta
     return names;
 }
 
-std::optional<std::string> text(const db::Database& db, std::string_view sql,
-                                const db::Values& values = {}) {
+std::optional<std::string> textOf(const db::Database& db, std::string_view sql,
+                                  const db::Values& values = {}) {
     return db.scalarText(sql, values);
 }
 
@@ -139,7 +141,7 @@ TEST(AttendanceArchive, FirstCopyHoldsTheSqliteFormsRowsAndTheOfficesMapping) {
         ASSERT_FALSE(columns.empty());
         EXPECT_EQ(rowsOf(companion, table, columns), rowsOf(sqlite, table, columns));
     }
-    EXPECT_EQ(text(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+    EXPECT_EQ(textOf(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
               "0401");
     EXPECT_EQ(companion.scalarText("SELECT typeof(IMPORTONOTA) FROM RIMBORSISPESE_TICKET"), "real");
     // The stored query the engine keeps open exists in the companion.
@@ -172,7 +174,7 @@ TEST(AttendanceArchive, CopiesOnlyWhenTheFileChangedAndKeepsTheConvertersData) {
               0u);
     {
         db::Database companion = db::Database::open(inst.companion());
-        EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Modificata");
+        EXPECT_EQ(textOf(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Modificata");
     }
 
     // Written again by the attendance product: the attendance tables and the
@@ -183,15 +185,15 @@ TEST(AttendanceArchive, CopiesOnlyWhenTheFileChangedAndKeepsTheConvertersData) {
     EXPECT_TRUE(copy.copied);
     EXPECT_FALSE(copy.firstCopy);
     db::Database companion = db::Database::open(inst.companion());
-    EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"),
+    EXPECT_EQ(textOf(companion, "SELECT RAGIONE_SOCIALE FROM INFO"),
               "Officine Meccaniche Baldù S.r.l.");
-    EXPECT_EQ(text(companion, "SELECT Descrizione || '/' || CODICE_PAGHE || '/' || CODICE_PAGHE3 "
-                              "FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+    EXPECT_EQ(textOf(companion, "SELECT Descrizione || '/' || CODICE_PAGHE || '/' || CODICE_PAGHE3 "
+                                "FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
               "Ferie/X1/L1");
     // Variable 2 is back from the file; its codes went with the row the office deleted.
-    EXPECT_EQ(text(companion, "SELECT Descrizione FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
+    EXPECT_EQ(textOf(companion, "SELECT Descrizione FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
               "Malattia");
-    EXPECT_EQ(text(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
+    EXPECT_EQ(textOf(companion, "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 2"),
               std::nullopt);
     EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM LISTA_VARIABILI WHERE VARIABILE = 250"),
               0);
@@ -218,7 +220,7 @@ TEST(AttendanceArchive, AFailedCopyLeavesThePreviousCompanionWhole) {
         EXPECT_NE(std::string(e.what()).find("disco pieno"), std::string::npos) << e.what();
     }
     db::Database companion = db::Database::open(inst.companion());
-    EXPECT_EQ(text(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Prima della copia");
+    EXPECT_EQ(textOf(companion, "SELECT RAGIONE_SOCIALE FROM INFO"), "Prima della copia");
     EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM RISULTATI_VIRTUALI"), 753);
     EXPECT_EQ(companion.scalarInteger("SELECT count(*) FROM RIMBORSISPESE_TICKET"), 11);
 }
@@ -507,8 +509,8 @@ TEST(AttendanceArchive, ALostCompanionStopsTheRunUntilRestoredOrTakenOver) {
             EXPECT_NE(taken.out.find("messa da parte in " + aside[0].string()), std::string::npos);
             EXPECT_EQ(test::readFile(aside[0]), companionBefore);
         }
-        EXPECT_EQ(text(db::Database::open(inst.companion()),
-                       "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
+        EXPECT_EQ(textOf(db::Database::open(inst.companion()),
+                         "SELECT CODICE_PAGHE FROM LISTA_VARIABILI WHERE VARIABILE = 1"),
                   "0401");
         EXPECT_EQ(inst.cli(convert).exitCode, cli::kExitOk);
     }
@@ -658,7 +660,7 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
         if (point.firstCopy) {
             EXPECT_FALSE(std::filesystem::exists(inst.companion()));
         } else {
-            EXPECT_EQ(text(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(textOf(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
             EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
         }
         shell::ArchiveCopy next = syncCompanion(inst.archive());
@@ -667,9 +669,9 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
         EXPECT_EQ(next.rows, 1121);
         EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
         if (!point.firstCopy) {
-            EXPECT_EQ(text(db::Database::open(inst.companion()),
-                           "SELECT CODICE_PAGHE || CODICE_PAGHE3 FROM LISTA_VARIABILI "
-                           "WHERE VARIABILE = 1"),
+            EXPECT_EQ(textOf(db::Database::open(inst.companion()),
+                             "SELECT CODICE_PAGHE || CODICE_PAGHE3 FROM LISTA_VARIABILI "
+                             "WHERE VARIABILE = 1"),
                       "X1L1");
         }
     }
@@ -720,7 +722,7 @@ TEST(AttendanceArchive, ACopyStoppedFromItsReportLeavesTheCompanionAndItsMapping
         if (point.firstCopy) {
             EXPECT_FALSE(std::filesystem::exists(inst.companion()));
         } else {
-            EXPECT_EQ(text(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(textOf(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
             EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
         }
         shell::ArchiveCopy next = syncCompanion(inst.archive());
@@ -741,8 +743,8 @@ TEST(AttendanceArchive, AFailedCopyAtStartupKeepsTheMappingAndRefusesConversions
     syncCompanion(inst.archive());
     mapTheOffice(inst.companion());
     const std::string before = officeDataAndCopyRecord(inst.companion());
-    const std::string copiedAt =
-        *text(db::Database::open(inst.companion()), "SELECT CopiatoIl FROM COPIA_ARCHIVIO_ACCESS");
+    const std::string copiedAt = *textOf(db::Database::open(inst.companion()),
+                                         "SELECT CopiatoIl FROM COPIA_ARCHIVIO_ACCESS");
     inst.replaceArchiveBytes(damaged);
 
     {
@@ -789,6 +791,42 @@ TEST(AttendanceArchive, AFailedCopyAtStartupKeepsTheMappingAndRefusesConversions
     EXPECT_TRUE(start.mustEnd);
     EXPECT_NE(start.endMessage.find("danneggiat"), std::string::npos) << start.endMessage;
     EXPECT_FALSE(std::filesystem::exists(first.companion()));
+}
+
+// A window stays open for hours: a conversion first copies again an archive the
+// attendance product wrote since start-up, and refuses when that copy fails.
+TEST(AttendanceArchive, AConversionInAnOpenSessionCopiesAChangedArchiveFirst) {
+    Installation inst("zelto-demo.mdb");
+    const std::string input = (kAccessData / "zelto-demo_G.TXT").string();
+    shell::StartupResult start = shell::runStartup(inst.home(), "QUILVARTE80");
+    ASSERT_FALSE(start.mustEnd) << start.endMessage;
+    const auto out = inst.home() / "out";
+    std::filesystem::create_directories(out);
+    auto convert = [&] {
+        test::RecordingInterface ui;
+        ui.nextFiles = {input};
+        engine::ConversionRequest request;
+        request.program = "Paghe ZUCCHETTI";
+        request.outputFolder = out.string();
+        return engine::Converte(*start.session, ui, request);
+    };
+
+    inst.touchArchive();
+    EXPECT_FALSE(shell::archiveStatus(inst.archive()).current);
+    auto outcome = convert();
+    ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+    EXPECT_TRUE(shell::archiveStatus(inst.archive()).current);
+    const std::string written = test::readFile(out / "TRRIPA.D");
+    EXPECT_FALSE(written.empty());
+
+    const std::string before = officeDataAndCopyRecord(inst.companion());
+    inst.replaceArchiveBytes(test::readFile(kAccessData / "zelto-demo.mdb").substr(0, 20000));
+    outcome = convert();
+    EXPECT_EQ(outcome.status, engine::ConversionStatus::Refused);
+    EXPECT_NE(outcome.reason.find("danneggiat"), std::string::npos) << outcome.reason;
+    EXPECT_NE(outcome.reason.find("è cambiato dopo l'avvio"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(test::readFile(out / "TRRIPA.D"), written);
+    EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/Conversion.h"
 #include "engine/InputValidation.h"
 #include "engine/WriterRegistry.h"
+#include "shell/AttendanceArchive.h"
 #include "shell/InstallationLock.h"
 #include "shell/WorkSchema.h"
 #include "text/TextFile.h"
@@ -108,6 +109,19 @@ std::string fileDialogTitle(std::int64_t customer, std::string_view program) {
     return "Converte File Paghe";
 }
 
+std::optional<std::string> copyArchiveAgainIfChanged(shell::Session& session) {
+    try {
+        if (shell::refreshCompanion(session.databasePath()))
+            session.codes = shell::CaricaCodici(*session.database);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what()) +
+               "\n\nLa conversione non parte: l'archivio presenze è cambiato dopo l'avvio e non "
+               "si è potuto copiare di nuovo. I codici paghe, i tracciati e le caratteristiche "
+               "dell'ufficio sono rimasti come erano.";
+    }
+}
+
 ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
                            const ConversionRequest& request) {
     ConversionOutcome outcome;
@@ -147,6 +161,8 @@ ConversionOutcome Converte(shell::Session& session, UserInterface& ui,
         return refuse(refusal->reason, "Attenzione");
     if (session.conversionBlocked)
         return refuse(*session.conversionBlocked, "Attenzione");
+    if (auto stale = copyArchiveAgainIfChanged(session))
+        return refuse(*stale, "Attenzione");
     if (session.conversionMarker && text::left(session.info.versione, 3) != "8.0")
         return refuse("ATTENZIONE archivio già convertito a Zelto8.0 - E' necessario "
                       "l'aggiornamento di programma.",

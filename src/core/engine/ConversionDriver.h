@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ int layoutInForceFor(const db::Database& db, const std::string& program, int req
 /// Puts what the operator asked for (program, layout in force, dates, options)
 /// into the context of a run.
 void takeRequest(ConversionContext& ctx, const ConversionRequest& request);
+
+/// A conversion never reads a copy older than the archive, and a window stays
+/// open for hours: copies the Access archive again when the attendance product
+/// wrote it since the session's copy (the caller holds the installation), and
+/// reloads the codes. The reason to refuse the run when the copy failed.
+std::optional<std::string> copyArchiveAgainIfChanged(shell::Session& session);
 
 /// Converte: runs a whole conversion for the session's installation.
 ConversionOutcome Converte(shell::Session& session, UserInterface& ui,

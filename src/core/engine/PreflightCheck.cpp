@@ -1,6 +1,7 @@
 #include "engine/PreflightCheck.h"
 
 #include "engine/Conversion.h"
+#include "engine/ConversionDriver.h"
 #include "engine/Employees.h"
 #include "engine/OfficeLayouts.h"
 #include "engine/ResultConversion.h"
@@ -454,6 +455,11 @@ CheckOutcome Verifica(shell::Session& session, UserInterface& ui, const Conversi
     if (auto* refusal = std::get_if<shell::InstallationLock::Refusal>(&lock)) {
         outcome.status = ConversionStatus::Refused;
         outcome.reason = refusal->reason;
+        return outcome;
+    }
+    if (auto stale = copyArchiveAgainIfChanged(session)) {
+        outcome.status = ConversionStatus::Refused;
+        outcome.reason = *stale;
         return outcome;
     }
     ConversionContext ctx(session, ui);

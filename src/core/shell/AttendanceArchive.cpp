@@ -905,6 +905,13 @@ OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
     return {db::Database::open(archive), {}};
 }
 
+bool refreshCompanion(const std::filesystem::path& archive) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(archive, ec) || !db::accessSignature(archive))
+        return false;
+    return syncCompanion(archive).copied;
+}
+
 ArchiveStatus archiveStatus(const std::filesystem::path& archive) {
     ArchiveStatus status;
     std::error_code ec;

@@ -90,6 +90,13 @@ struct OpenedArchive {
 OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
                                     const CopyProgressReport& progress = {});
 
+/// Before a conversion: the attendance product may have written its Access
+/// archive since the session's copy (a window stays open for hours). Copies it
+/// again when its size or time changed and tells whether it did; nothing for an
+/// SQLite archive. The caller holds the installation. Throws db::DatabaseError
+/// as syncCompanion does, the companion then staying as it was.
+bool refreshCompanion(const std::filesystem::path& archive);
+
 /// What `db status` tells about an archive.
 struct ArchiveStatus {
     std::string format; // "SQLite", "Access (Jet 4)", ... or "sconosciuto"
