@@ -83,6 +83,12 @@ struct ConversionContext {
     OutputFile& createOutput(const std::string& name, OpenMode mode = OpenMode::Output,
                              std::size_t recordLength = 0,
                              OutputEncoding encoding = OutputEncoding::Windows1252);
+    /// Creates the file that the program's description names for its work-table
+    /// writer (an installation's own name where the description gives one) and
+    /// makes it the file to hand over. Where the data names the file, the name is
+    /// the description's stem followed by `nameFromData`.
+    OutputFile& createDescribedOutput(std::string_view nameFromData = {},
+                                      OutputEncoding encoding = OutputEncoding::Windows1252);
     void commitOutputs();
     void discardOutputs();
     /// The database, its companion and lock, the settings files and filesRead.

@@ -23,6 +23,10 @@ inline const std::string& companyCode(const engine::ConversionContext& ctx,
     return d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe : d.CodiceProgrammaPaghe;
 }
 
+/// The record-stream file of the run, as messages name it: the file the dispatch
+/// opened from the program's description.
+std::string streamFileName(const engine::ConversionContext& ctx);
+
 /// Hours and hundredths of an "hhh:mm" result without separator; a field without
 /// room for a sign gets the magnitude ("-01:30" is 00150, as 001:30).
 std::string hundredthsWithoutSign(std::string_view result);
