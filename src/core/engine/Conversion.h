@@ -146,6 +146,12 @@ private:
     std::optional<std::int64_t> employeesTotal_;
 };
 
+/// The company code a record carries: the employee's company code in the payroll
+/// program when there is one, else the "Codice per Paghe" of the window.
+inline const std::string& companyCode(const ConversionContext& ctx, const clsDipendente& d) {
+    return d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe : d.CodiceProgrammaPaghe;
+}
+
 /// Removes the work copies of the input that a program's preparation made, when
 /// the run (or the check) is over, whatever happened.
 struct WorkFileCleanup {

@@ -50,6 +50,11 @@ struct clsDipendente {
     double importospesa = 0;
 };
 
+/// The employee as a message names them: name and badge.
+inline std::string who(const clsDipendente& d) {
+    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
+}
+
 /// The person's holiday base (ANAG_CALCOLO.BASECALC_FERIE): the hours per day that
 /// the conversions to days divide by; nothing when the person has none.
 std::optional<double> BasecalcFerie(const db::Database& db, std::int64_t idPersona);
