@@ -142,14 +142,12 @@ CodeLookup& ConversionContext::codeLookup() {
 }
 
 void ConversionContext::newWorkTableRows() {
-    importedEmployees.reset();
     dipendenti_.reset();
 }
 
 const std::vector<clsDipendente>& ConversionContext::dipendenti() {
     if (!dipendenti_)
-        dipendenti_ = importedEmployees ? CaricaDipendenti(db(), *importedEmployees, expensesDate)
-                                        : CaricaDipendenti(db(), expensesDate);
+        dipendenti_ = CaricaDipendenti(db(), session.workRows, expensesDate);
     return *dipendenti_;
 }
 
@@ -164,12 +162,7 @@ void ConversionContext::employeeProgress(std::int64_t personId) {
         return;
     lastPerson_ = personId;
     if (!employeesTotal_)
-        employeesTotal_ =
-            importedEmployees
-                ? importedEmployees->people()
-                : db().scalarInteger("SELECT count(*) FROM (SELECT DISTINCT IDDipendente, "
-                                     "NumeroBadge FROM PAGHE)")
-                      .value_or(0);
+        employeesTotal_ = static_cast<std::int64_t>(session.workRows.livePersons());
     // A legend looked up after the employees may count one more: the bar stops full.
     employeesDone_ = std::min(employeesDone_ + 1, *employeesTotal_);
     ui.progress(progressStage_, employeesDone_, *employeesTotal_);

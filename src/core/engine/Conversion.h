@@ -57,9 +57,6 @@ struct ConversionContext {
     bool dispatchOff = false;
     std::string firstResultDate; // "GG/MM/AA" of the first stored row: the reference date
     RecordStreamState stream;
-    /// The employee columns of the rows the import stored, kept while storing
-    /// them: finding the employees needs no second pass over the work table.
-    std::optional<RigheDipendenti> importedEmployees;
     OutputFile* output = nullptr;       // record-stream output
     OutputFile* secondOutput = nullptr; // the second "Paghe Orpes" output
 
