@@ -1,5 +1,7 @@
-// The day reader that every work-table writer calls per employee and day.
+// The day reader that every work-table writer calls per employee and day, and
+// the list of employees that a conversion makes from the rows.
 
+#include "engine/Employees.h"
 #include "engine/Readers.h"
 #include "shell/AttendanceSchema.h"
 #include "shell/WorkSchema.h"
@@ -55,6 +57,18 @@ void BM_LeggiRigheGiorno(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LeggiRigheGiorno);
+
+// The employees' columns made from the month's rows, as a conversion does once
+// for its writer and once for the check of shared identifiers.
+void BM_RigheDipendenti(benchmark::State& state) {
+    const shell::WorkRows& rows = monthOfResults().rows;
+    for (auto _ : state) {
+        auto righe = engine::righeDipendenti(rows);
+        benchmark::DoNotOptimize(righe);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.liveRows()));
+}
+BENCHMARK(BM_RigheDipendenti)->Unit(benchmark::kMicrosecond);
 
 // The window's SQL console reading the whole month in key order, from the work
 // table and from a plain table of the same rows and key.

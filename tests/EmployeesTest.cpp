@@ -142,7 +142,7 @@ TEST_F(EmployeesTest, BadgeLoaderFindsThePersonAndReadsItsAttendanceData) {
     aggiungi(kBianchiSenzaId);
     aggiungi(kRossiSenzaId);
 
-    auto dipendenti = engine::CaricaDipendenti(db, "15/03/2024");
+    auto dipendenti = engine::CaricaDipendenti(db, work, "15/03/2024");
 
     clsDipendente rossi;
     rossi.IDPersona = 1001;
@@ -223,7 +223,7 @@ TEST_F(EmployeesTest, IdentifierLoaderReplacesCodesAndSortsByName) {
     aggiungi(verdi);
     aggiungi(bianchi);
 
-    auto dipendenti = engine::CaricaDipendenti(db, "__/__/____");
+    auto dipendenti = engine::CaricaDipendenti(db, work, "__/__/____");
 
     clsDipendente eBianchi;
     eBianchi.IDPersona = 1002;
@@ -295,7 +295,7 @@ TEST_F(EmployeesTest, FirstDistinctRowDecidesTheLoader) {
     aggiungi(bianchi);
     aggiungi(kRossiSenzaId);
 
-    auto dipendenti = engine::CaricaDipendenti(db, "");
+    auto dipendenti = engine::CaricaDipendenti(db, work, "");
     ASSERT_EQ(dipendenti.size(), 2u);
     EXPECT_EQ(dipendenti[0].NumeroBadge, "123");
     EXPECT_EQ(dipendenti[0].CodiceMeccano, "FILE123");
@@ -306,7 +306,7 @@ TEST_F(EmployeesTest, FirstDistinctRowDecidesTheLoader) {
 }
 
 TEST_F(EmployeesTest, EmptyWorkTableGivesNoEmployees) {
-    EXPECT_TRUE(engine::CaricaDipendenti(db, "15/03/2024").empty());
+    EXPECT_TRUE(engine::CaricaDipendenti(db, work, "15/03/2024").empty());
 }
 
 TEST_F(EmployeesTest, ExpenseAmountsFollowTheExpensesDate) {
@@ -325,7 +325,7 @@ TEST_F(EmployeesTest, ExpenseAmountsFollowTheExpensesDate) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.dataSpese);
-        auto dipendenti = engine::CaricaDipendenti(db, c.dataSpese);
+        auto dipendenti = engine::CaricaDipendenti(db, work, c.dataSpese);
         ASSERT_EQ(dipendenti.size(), 1u);
         EXPECT_DOUBLE_EQ(dipendenti[0].importospesa, c.nota);
         EXPECT_DOUBLE_EQ(dipendenti[0].ImportoTicketSingolo, c.ticket);
@@ -466,5 +466,5 @@ TEST_F(EmployeesTest, AMissingAttendanceTableIsReportedNotIgnored) {
     rossi.id = 1001;
     aggiungi(rossi);
     db.execute("DROP TABLE AZIENDA");
-    EXPECT_THROW(engine::CaricaDipendenti(db, ""), db::DatabaseError);
+    EXPECT_THROW(engine::CaricaDipendenti(db, work, ""), db::DatabaseError);
 }

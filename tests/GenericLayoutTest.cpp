@@ -83,6 +83,7 @@ protected:
         session.codes = shell::CaricaCodici(db());
         shell::freshWorkTable(db(), session.workRows);
         session.customerCode = "04005";
+        ctx.program = "PROVAGENERICO"; // the writer writes the file its description names
         ctx.outputFolder = dir.path();
         ctx.firstResultDate = "01/04/24";
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace quilvarte;
 using namespace quilvarte::engine;
 using text::padLeft;
@@ -330,7 +332,7 @@ TEST_F(Import, DrevinWritesThePreviousEmployeeAtEachBreak) {
     EXPECT_EQ(ctx.stream.buffer, padRight("M0013", 10) + padRight("Neri Ada", 40) + "052008:00");
 }
 
-TEST_F(Import, KeepsTheEmployeesOfTheRowsItStores) {
+TEST_F(Import, TheEmployeesAreThoseOfTheRowsItStores) {
     // Two people, one of them under two levels and interleaved with the other,
     // a badge without identifier, and a rejected line whose person must not count.
     Fields a, a2, b, c, bad;
@@ -358,11 +360,20 @@ TEST_F(Import, KeepsTheEmployeesOfTheRowsItStores) {
         bytes += l + "\r\n";
     ImportSummary s = import(bytes);
     ASSERT_EQ(s.stored, 6u);
-    ASSERT_TRUE(ctx.importedEmployees);
-    // What the import kept is what a pass over the stored rows finds.
-    EXPECT_EQ(ctx.importedEmployees->rows(), righeDipendenti(*session.database).rows());
-    EXPECT_EQ(ctx.importedEmployees->rows().size(), 4u);
-    EXPECT_EQ(ctx.importedEmployees->people(), 3);
+    // The employees made from the rows are the distinct employee columns that SQL
+    // sees in PAGHE.
+    std::set<RigheDipendenti::Riga, RigheDipendenti::PerColonne> seenBySql;
+    auto q = session.database->query("SELECT DISTINCT NumeroBadge, CodiceFiscale, IDDipendente, "
+                                     "CodiceMeccano, Nominativo, Matricola, CodiceMeccano2, "
+                                     "DesAzienda, Livello FROM PAGHE");
+    while (q.step())
+        seenBySql.insert({q.text(0), q.text(1), std::to_string(q.integer(2)), q.text(3), q.text(4),
+                          q.text(5), q.text(6), q.text(7), q.text(8)});
+    const RigheDipendenti employees = righeDipendenti(session.workRows);
+    EXPECT_EQ(employees.rows(), seenBySql);
+    EXPECT_EQ(employees.rows().size(), 4u);
+    EXPECT_EQ(employees.people(), 3);
+    EXPECT_EQ(session.workRows.livePersons(), 3u);
 }
 
 // Every shape of a result that the import accepts is stored in the export's own
@@ -472,8 +483,9 @@ TEST_F(Import, AnIdentifierOfTwoEmployeesIsRejectedForBoth) {
         << ui.warnings[0];
     for (const auto& r : rows())
         EXPECT_EQ(r.id, 200);
-    ASSERT_TRUE(ctx.importedEmployees);
-    EXPECT_EQ(ctx.importedEmployees->people(), 2); // Verdi under both badges
+    // The employees follow the rows: Verdi under both badges, Rossi and Bianchi gone.
+    EXPECT_EQ(righeDipendenti(session.workRows).people(), 2);
+    EXPECT_EQ(session.workRows.livePersons(), 2u);
 
     // A writer that printed its records line by line cannot take them back: the
     // run stops.

@@ -199,7 +199,7 @@ TEST_F(LegendTotalsTest, TotalsOfABadgeLoadedEmployee) {
     aggiungi(0, "770", 51, "009:00"); // badges compare as whole texts
     aggiungi(0, "123", 51, "003:00");
 
-    auto dipendenti = engine::CaricaDipendenti(db, "");
+    auto dipendenti = engine::CaricaDipendenti(db, work, "");
     auto verdi = std::find_if(dipendenti.begin(), dipendenti.end(),
                               [](const auto& d) { return d.NumeroBadge == "77"; });
     ASSERT_NE(verdi, dipendenti.end());

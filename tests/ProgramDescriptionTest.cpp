@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace quilvarte;
@@ -40,12 +41,11 @@ struct ExpectedFile {
     std::size_t recordLength = 0;
 };
 
-// The files the description says the program writes in the style of its catalogue
-// flag, when it has a writer of that style.
+// The files the description says the program writes in the given style, when it
+// has a writer of that style.
 std::vector<ExpectedFile> describedFiles(const ProgramDescription& d,
-                                         const engine::WriterEntry& writers,
+                                         const engine::WriterEntry& writers, bool tableStyle,
                                          const engine::RunFacts& run) {
-    const bool tableStyle = d.catalogueFlag == '1';
     if (tableStyle && writers.workTableWriter) {
         if (auto table = engine::tableFileOf(d, run.customer))
             return {{std::string(table->name), std::string(table->stem), table->recordLength}};
@@ -59,6 +59,14 @@ std::vector<ExpectedFile> describedFiles(const ProgramDescription& d,
     if (!stream->secondFileName.empty())
         files.push_back({stream->secondFileName, "", 0});
     return files;
+}
+
+// The catalogue with every program's writer style turned to the other one.
+shell::Catalogue withStylesTurned(const shell::Catalogue& catalogue) {
+    std::vector<shell::CatalogueEntry> entries = catalogue.entries();
+    for (auto& e : entries)
+        e.flag = e.flag == '1' ? '0' : '1';
+    return shell::Catalogue::fromEntries(std::move(entries));
 }
 
 } // namespace
@@ -75,9 +83,11 @@ TEST(ProgramDescriptions, TheBuiltInCatalogueIsWhatTheFamiliesDescribe) {
     EXPECT_EQ(engine::describedProgram("Paghe Zucchetti "), nullptr);
 }
 
-// Every program of the catalogue converts the demo: the files put in place are the
-// ones its description names, each holds the records the conversion says it wrote,
-// and the window's caption names them.
+// Every program of the catalogue converts the demo, in the style its catalogue
+// entry chooses and then in the other one: the files put in place are the ones
+// its description names for that style (the writers open no file of their own),
+// each holds the records the conversion says it wrote, and the window's caption
+// names them.
 TEST(ProgramDescriptions, FilesWrittenAndCaptionAgreeWithTheDescription) {
     test::TempDir dir;
     demo::DemoOptions options;
@@ -87,58 +97,65 @@ TEST(ProgramDescriptions, FilesWrittenAndCaptionAgreeWithTheDescription) {
     auto start = shell::runStartup(dir / "demo", "QUILVARTE80");
     ASSERT_FALSE(start.mustEnd) << start.endMessage;
     const std::int64_t customer = start.session->customerNumber;
-
-    int programsWithFiles = 0;
     const shell::Catalogue catalogue = shell::Catalogue::builtIn();
-    for (const auto& entry : catalogue.entries()) {
-        SCOPED_TRACE(entry.name);
-        const ProgramDescription* d = engine::describedProgram(entry.name);
-        ASSERT_NE(d, nullptr);
-        const auto out = dir / "out" / std::to_string(programsWithFiles + 1000);
-        std::filesystem::remove_all(out);
-        std::filesystem::create_directories(out);
 
-        test::RecordingInterface ui;
-        ui.nextFiles = {input.string()};
-        engine::ConversionRequest request;
-        request.program = entry.name;
-        request.outputFolder = out;
-        const auto outcome = engine::Converte(*start.session, ui, request);
-        ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
-        ASSERT_EQ(outcome.runs.size(), 1u);
-        const auto& written = outcome.runs.front().files;
+    int conversions = 0;
+    std::map<bool, int> programsWithFiles; // by whether the catalogue's style was turned
+    for (const bool turned : {false, true}) {
+        start.session->catalogue = turned ? withStylesTurned(catalogue) : catalogue;
+        for (const auto& entry : start.session->catalogue.entries()) {
+            SCOPED_TRACE(entry.name + (turned ? " (stile invertito)" : ""));
+            const ProgramDescription* d = engine::describedProgram(entry.name);
+            ASSERT_NE(d, nullptr);
+            const auto out = dir / "out" / std::to_string(++conversions);
+            std::filesystem::create_directories(out);
 
-        const engine::RunFacts run{.customer = customer};
-        const auto expected = describedFiles(*d, *engine::writerRegistry().find(entry.name), run);
-        ASSERT_EQ(written.size(), expected.size());
-        for (std::size_t i = 0; i < written.size(); ++i) {
-            const auto& e = expected[i];
-            if (e.name.empty()) {
-                EXPECT_TRUE(written[i].name.starts_with(e.stem)) << written[i].name;
+            test::RecordingInterface ui;
+            ui.nextFiles = {input.string()};
+            engine::ConversionRequest request;
+            request.program = entry.name;
+            request.outputFolder = out;
+            const auto outcome = engine::Converte(*start.session, ui, request);
+            ASSERT_EQ(outcome.status, engine::ConversionStatus::Completed) << outcome.reason;
+            ASSERT_EQ(outcome.runs.size(), 1u);
+            const auto& written = outcome.runs.front().files;
+
+            const engine::RunFacts run{.customer = customer};
+            const auto expected = describedFiles(*d, *engine::writerRegistry().find(entry.name),
+                                                 entry.flag == '1', run);
+            ASSERT_EQ(written.size(), expected.size());
+            for (std::size_t i = 0; i < written.size(); ++i) {
+                const auto& e = expected[i];
+                if (e.name.empty()) {
+                    EXPECT_TRUE(written[i].name.starts_with(e.stem)) << written[i].name;
+                } else {
+                    EXPECT_EQ(written[i].name, e.name);
+                }
+                const std::string bytes = test::readFile(out / written[i].name);
+                ASSERT_TRUE(written[i].records.has_value());
+                EXPECT_EQ(*written[i].records, recordsCountedIn(bytes, e.recordLength))
+                    << written[i].name;
+                if (e.recordLength > 0) {
+                    EXPECT_EQ(bytes.size() % e.recordLength, 0u) << written[i].name;
+                }
+                // The caption names every file to hand over, in whatever case it spells it.
+                EXPECT_NE(text::toUpper(ui.labels[engine::Label::labelMsg])
+                              .find(text::toUpper(written[i].name)),
+                          std::string::npos)
+                    << ui.labels[engine::Label::labelMsg];
+            }
+            if (written.empty()) {
+                EXPECT_EQ(ui.labels[engine::Label::labelMsg], "");
             } else {
-                EXPECT_EQ(written[i].name, e.name);
+                ++programsWithFiles[turned];
             }
-            const std::string bytes = test::readFile(out / written[i].name);
-            ASSERT_TRUE(written[i].records.has_value());
-            EXPECT_EQ(*written[i].records, recordsCountedIn(bytes, e.recordLength))
-                << written[i].name;
-            if (e.recordLength > 0) {
-                EXPECT_EQ(bytes.size() % e.recordLength, 0u) << written[i].name;
-            }
-            // The caption names every file to hand over, in whatever case it spells it.
-            EXPECT_NE(text::toUpper(ui.labels[engine::Label::labelMsg])
-                          .find(text::toUpper(written[i].name)),
-                      std::string::npos)
-                << ui.labels[engine::Label::labelMsg];
-        }
-        if (written.empty()) {
-            EXPECT_EQ(ui.labels[engine::Label::labelMsg], "");
-        } else {
-            ++programsWithFiles;
         }
     }
-    // The programs with a writer of the style their catalogue entry chooses.
-    EXPECT_EQ(programsWithFiles, 67);
+    // The programs with a writer of the style their catalogue entry chooses, and
+    // the work-table programs that keep a record-stream writer too: the three
+    // Jlink programs, SPL, two SCT, two OSRA, two INAZ and the two RilPre.
+    EXPECT_EQ(programsWithFiles[false], 67);
+    EXPECT_EQ(programsWithFiles[true], 12);
 }
 
 // Regression: the notes asked Dylog offices for "Cod. Paghe 1", which its writer

@@ -1,5 +1,6 @@
 #include "engine/Conversion.h"
 
+#include "engine/WriterRegistry.h"
 #include "shell/AttendanceArchive.h"
 #include "shell/InstallationLock.h"
 #include "text/Numbers.h"
@@ -7,6 +8,7 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace quilvarte::engine {
 
@@ -34,6 +36,29 @@ OutputFile& ConversionContext::createOutput(const std::string& name, OpenMode mo
     outputs_.push_back(
         std::make_unique<OutputFile>(outputFolder / name, mode, recordLength, encoding));
     return *outputs_.back();
+}
+
+OutputFile& ConversionContext::createDescribedOutput(std::string_view nameFromData,
+                                                     OutputEncoding encoding) {
+    // The name lives in the description alone: a writer that serves several
+    // programs writes each one's file, and an installation's own name reaches it.
+    const ProgramDescription* described = describedProgram(program);
+    const auto table = described ? tableFileOf(*described, customer()) : std::nullopt;
+    std::string name;
+    if (table && table->name.empty()) {
+        name = std::string(table->stem) + std::string(nameFromData);
+    } else if (table && nameFromData.empty()) {
+        name = table->name;
+    } else if (described && !table && nameFromData.empty()) {
+        // A description without a work-table file keeps the record-stream one.
+        if (auto stream = streamOutputOf(*described, {customer(), {}, secondPass, append}))
+            name = stream->fileName;
+    }
+    if (name.empty())
+        throw std::logic_error("la descrizione di \"" + program +
+                               "\" non dà il nome del file del suo tracciato");
+    outputFileName = name;
+    return createOutput(name, OpenMode::Output, 0, encoding);
 }
 
 std::vector<std::filesystem::path> ConversionContext::filesTheInstallationReads() const {
@@ -75,8 +100,7 @@ void ConversionContext::commitOutputs() {
             throw std::runtime_error(std::string(e.what()) +
                                      "; i file già sostituiti non si sono potuti ripristinare");
         }
-        committedOutputs_.push_back(
-            {outputs_[i]->target().filename().string(), outputs_[i]->recordsInFile()});
+        committedOutputs_.push_back({outputs_[i]->name(), outputs_[i]->recordsInFile()});
     }
     outputs_.clear();
     output = secondOutput = nullptr;
@@ -118,14 +142,12 @@ CodeLookup& ConversionContext::codeLookup() {
 }
 
 void ConversionContext::newWorkTableRows() {
-    importedEmployees.reset();
     dipendenti_.reset();
 }
 
 const std::vector<clsDipendente>& ConversionContext::dipendenti() {
     if (!dipendenti_)
-        dipendenti_ = importedEmployees ? CaricaDipendenti(db(), *importedEmployees, expensesDate)
-                                        : CaricaDipendenti(db(), expensesDate);
+        dipendenti_ = CaricaDipendenti(db(), session.workRows, expensesDate);
     return *dipendenti_;
 }
 
@@ -140,12 +162,7 @@ void ConversionContext::employeeProgress(std::int64_t personId) {
         return;
     lastPerson_ = personId;
     if (!employeesTotal_)
-        employeesTotal_ =
-            importedEmployees
-                ? importedEmployees->people()
-                : db().scalarInteger("SELECT count(*) FROM (SELECT DISTINCT IDDipendente, "
-                                     "NumeroBadge FROM PAGHE)")
-                      .value_or(0);
+        employeesTotal_ = static_cast<std::int64_t>(session.workRows.livePersons());
     // A legend looked up after the employees may count one more: the bar stops full.
     employeesDone_ = std::min(employeesDone_ + 1, *employeesTotal_);
     ui.progress(progressStage_, employeesDone_, *employeesTotal_);

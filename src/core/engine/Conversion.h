@@ -57,9 +57,6 @@ struct ConversionContext {
     bool dispatchOff = false;
     std::string firstResultDate; // "GG/MM/AA" of the first stored row: the reference date
     RecordStreamState stream;
-    /// The employee columns of the rows the import stored, kept while storing
-    /// them: finding the employees needs no second pass over the work table.
-    std::optional<RigheDipendenti> importedEmployees;
     OutputFile* output = nullptr;       // record-stream output
     OutputFile* secondOutput = nullptr; // the second "Paghe Orpes" output
 
@@ -83,6 +80,12 @@ struct ConversionContext {
     OutputFile& createOutput(const std::string& name, OpenMode mode = OpenMode::Output,
                              std::size_t recordLength = 0,
                              OutputEncoding encoding = OutputEncoding::Windows1252);
+    /// Creates the file that the program's description names for its work-table
+    /// writer (an installation's own name where the description gives one) and
+    /// makes it the file to hand over. Where the data names the file, the name is
+    /// the description's stem followed by `nameFromData`.
+    OutputFile& createDescribedOutput(std::string_view nameFromData = {},
+                                      OutputEncoding encoding = OutputEncoding::Windows1252);
     void commitOutputs();
     void discardOutputs();
     /// The database, its companion and lock, the settings files and filesRead.
@@ -139,6 +142,12 @@ private:
     std::int64_t employeesDone_ = 0;
     std::optional<std::int64_t> employeesTotal_;
 };
+
+/// The company code a record carries: the employee's company code in the payroll
+/// program when there is one, else the "Codice per Paghe" of the window.
+inline const std::string& companyCode(const ConversionContext& ctx, const clsDipendente& d) {
+    return d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe : d.CodiceProgrammaPaghe;
+}
 
 /// Removes the work copies of the input that a program's preparation made, when
 /// the run (or the check) is over, whatever happened.

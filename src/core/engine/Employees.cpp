@@ -18,11 +18,6 @@ std::string trimmed(const db::Statement& row, int column) {
     return std::string(text::trim(row.textView(column)));
 }
 
-// The columns of the distinct employee query, in the order both loaders select them.
-constexpr std::string_view kColonneDipendente =
-    "NumeroBadge, CodiceFiscale, IDDipendente, CodiceMeccano, Nominativo, Matricola, "
-    "CodiceMeccano2, DesAzienda, Livello";
-
 // Whose payroll code the employee keeps: the attendance database's, or the one
 // of the results file (an employee found by badge keeps the exported code).
 enum class CodicePaghe { DaAnagrafica, DaRisultati };
@@ -282,12 +277,6 @@ void RigheDipendenti::add(std::string_view numeroBadge, std::string_view codiceF
     distinte_.insert(ultima_);
 }
 
-void RigheDipendenti::forget(std::int64_t idDipendente) {
-    const std::string id = std::to_string(idDipendente);
-    std::erase_if(distinte_, [&](const Riga& r) { return r[2] == id; });
-    prima_ = true;
-}
-
 std::int64_t RigheDipendenti::people() const {
     std::set<std::pair<std::string_view, std::string_view>> coppie;
     for (const Riga& r : distinte_)
@@ -295,21 +284,31 @@ std::int64_t RigheDipendenti::people() const {
     return static_cast<std::int64_t>(coppie.size());
 }
 
-RigheDipendenti righeDipendenti(const db::Database& db) {
+RigheDipendenti righeDipendenti(const shell::WorkRows& rows, shell::WorkRows::RowId fromRow) {
+    using shell::WorkColumn;
     RigheDipendenti righe;
-    auto q = db.query("SELECT " + std::string(kColonneDipendente) + " FROM PAGHE");
-    while (q.step())
-        righe.add(q.textView(0), q.textView(1), q.integer(2), q.textView(3), q.textView(4),
-                  q.textView(5), q.textView(6), q.textView(7), q.textView(8));
+    // The rows keep each distinct set of a person's columns once and point to it:
+    // a row of the set before costs a comparison of addresses.
+    const shell::WorkEmployee* prima = nullptr;
+    for (auto row = fromRow; row < rows.mark(); ++row) {
+        if (!rows.live(row))
+            continue;
+        const shell::WorkEmployee& e = rows.employee(row);
+        if (&e == prima)
+            continue;
+        prima = &e;
+        righe.add(e.column(WorkColumn::NumeroBadge), e.column(WorkColumn::CodiceFiscale),
+                  e.IDDipendente(), e.column(WorkColumn::CodiceMeccano),
+                  e.column(WorkColumn::Nominativo), e.column(WorkColumn::Matricola),
+                  e.column(WorkColumn::CodiceMeccano2), e.column(WorkColumn::DesAzienda),
+                  e.column(WorkColumn::Livello));
+    }
     return righe;
 }
 
-std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_view dataSpese) {
-    return CaricaDipendenti(db, righeDipendenti(db), dataSpese);
-}
-
-std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const RigheDipendenti& righe,
+std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const shell::WorkRows& rows,
                                             std::string_view dataSpese) {
+    const RigheDipendenti righe = righeDipendenti(rows);
     const auto mese = MeseDelleSpese(dataSpese);
     std::vector<clsDipendente> dipendenti;
     Anagrafica anagrafica(db);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/Database.h"
+#include "shell/WorkTable.h"
 
 namespace quilvarte::engine {
 
@@ -50,6 +51,11 @@ struct clsDipendente {
     double importospesa = 0;
 };
 
+/// The employee as a message names them: name and badge.
+inline std::string who(const clsDipendente& d) {
+    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
+}
+
 /// The person's holiday base (ANAG_CALCOLO.BASECALC_FERIE): the hours per day that
 /// the conversions to days divide by; nothing when the person has none.
 std::optional<double> BasecalcFerie(const db::Database& db, std::int64_t idPersona);
@@ -69,6 +75,7 @@ std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese);
 /// The distinct sets of the employee columns of a work table's rows (badge,
 /// fiscal code, identifier, payroll codes, name, registration number, company,
 /// level), in the order the database sorts them: what the employees are made of.
+/// Made from the rows when needed (righeDipendenti), never kept beside them.
 class RigheDipendenti {
 public:
     using Riga = std::array<std::string, 9>; // in the order of PerColonne below
@@ -81,8 +88,6 @@ public:
              std::string_view desAzienda, std::string_view livello);
     /// The distinct identifier and badge pairs: the employees a writer walks through.
     std::int64_t people() const;
-    /// Forgets every row of a person identifier.
-    void forget(std::int64_t idDipendente);
 
     struct PerColonne {
         bool operator()(const Riga& a, const Riga& b) const;
@@ -95,8 +100,9 @@ private:
     bool prima_ = true;
 };
 
-/// The distinct employee columns of the rows in the work table.
-RigheDipendenti righeDipendenti(const db::Database& db);
+/// The distinct employee columns of the work table's live rows, those stored from
+/// `fromRow` on (every one by default).
+RigheDipendenti righeDipendenti(const shell::WorkRows& rows, shell::WorkRows::RowId fromRow = 0);
 
 /// The employees of the work table, each once per distinct set of its PAGHE
 /// columns. When the first distinct row (in badge order) carries no person
@@ -105,9 +111,7 @@ RigheDipendenti righeDipendenti(const db::Database& db);
 /// The month amounts are read for the month of `dataSpese` (see MeseDelleSpese).
 /// A missing attendance row leaves its fields empty; a database failure (a
 /// missing table or column) throws db::DatabaseError.
-std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, std::string_view dataSpese);
-/// The same, from the employee columns that the import kept while storing the rows.
-std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const RigheDipendenti& righe,
+std::vector<clsDipendente> CaricaDipendenti(const db::Database& db, const shell::WorkRows& rows,
                                             std::string_view dataSpese);
 
 /// The employee of a badge, from the attendance database alone: the person of

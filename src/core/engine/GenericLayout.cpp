@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view kTabella = "PAGHE_CONFIGURAZIONE";
 constexpr std::string_view kVuoto = "BLANK";
-constexpr std::string_view kNomeFile = "Generico.txt";
 constexpr int kVariabileOrdinarie = 52; // ordinary hours lead every employee's lines
 constexpr int kGiorni = 31;
 constexpr std::size_t kLarghezzaGiorno = 5;
@@ -164,8 +163,7 @@ void ScriviGenerico(ConversionContext& ctx) {
     // A configuration the source cannot fill is refused before anything is written.
     VerificaConfigurazioneGenerica(configurazione, {{"NumeroBadge", ""}, {"Codice", ""}});
 
-    ctx.outputFileName = std::string(kNomeFile);
-    auto& file = ctx.createOutput(ctx.outputFileName);
+    auto& file = ctx.createDescribedOutput();
 
     // The day texts of the reference month; a day the month lacks ("31/04/24")
     // matches no row and stays blank.

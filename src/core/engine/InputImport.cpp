@@ -125,8 +125,6 @@ bool InputImport::storeRow(const ParsedLine& r) {
     ++summary_.stored;
     rowLines_.resize(added - *workMark_ + 1);
     rowLines_[added - *workMark_] = static_cast<std::uint32_t>(summary_.lines);
-    employees_.add(r.NumeroBadge, r.CodiceFiscale, r.IDDipendente, r.CodiceMeccano, r.Nominativo,
-                   r.Matricola, r.CodiceMeccano2, r.DesAzienda, r.livello);
     return true;
 }
 
@@ -266,8 +264,10 @@ void InputImport::rejectSharedIdentifiers() {
     // A person identifier names one person of the attendance database: two
     // employees of the file under it would both be given that person's month.
     // One person under two badges (a badge replaced in the month) is no conflict.
+    const RigheDipendenti imported =
+        righeDipendenti(work_, static_cast<shell::WorkRows::RowId>(*workMark_));
     std::map<std::int64_t, std::vector<const RigheDipendenti::Riga*>> byId;
-    for (const auto& r : employees_.rows())
+    for (const auto& r : imported.rows())
         if (const auto id = text::leadingInteger(r[2]); id != 0)
             byId[id].push_back(&r);
     for (const auto& [id, employees] : byId) {
@@ -299,7 +299,6 @@ void InputImport::rejectSharedIdentifiers() {
             listRejected({rowLines_[row - *workMark_], "riga scartata: " + reason});
         }
         summary_.stored -= rows.size();
-        employees_.forget(id);
         ctx_.warn(WarningKind::RejectedLine,
                   file_.string() + ": " + reason + ": scartate le loro " +
                       std::to_string(rows.size()) + " righe" +
@@ -315,7 +314,6 @@ ImportSummary InputImport::finish() {
     workMark_.reset();
     transaction_.reset();
     ctx_.newWorkTableRows();
-    ctx_.importedEmployees = std::move(employees_);
     return summary_;
 }
 

@@ -96,9 +96,8 @@ private:
     std::size_t workDeletions_ = 0;
     ImportSummary summary_;
     std::vector<std::uint32_t> rowLines_; // the file's line of each row stored, from workMark_
-    RigheDipendenti employees_;
-    std::size_t filledLines_ = 0;  // lines that are not empty
-    std::size_t resultsLines_ = 0; // lines with a variable and a date in their places
+    std::size_t filledLines_ = 0;         // lines that are not empty
+    std::size_t resultsLines_ = 0;        // lines with a variable and a date in their places
 };
 
 /// Reads the whole file through ProcessaFileInput. Throws text::TextFileError,

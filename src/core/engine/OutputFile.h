@@ -56,6 +56,8 @@ public:
     void prepare();
     void commit();
     const std::filesystem::path& target() const { return file_.target(); }
+    /// The file's name in the output folder, as captions and messages name it.
+    std::string name() const { return file_.target().filename().string(); }
     /// The temporary file, for a library that writes a whole file by its name (a
     /// workbook) instead of through this object: what it leaves there is synced
     /// and put in place by commit(), or removed with the object.

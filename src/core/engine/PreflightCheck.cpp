@@ -11,7 +11,6 @@
 #include "text/Numbers.h"
 #include "text/TextFile.h"
 #include "text/Utf8.h"
-#include "writers/WriterSupport.h"
 
 #include <algorithm>
 #include <map>
@@ -58,7 +57,7 @@ const std::string& fieldOf(const ConversionContext& ctx, const clsDipendente& d,
     case EmployeeField::CodiceMeccano2:
         return d.CodiceMeccano2;
     case EmployeeField::CompanyCode:
-        return writers::companyCode(ctx, d);
+        return companyCode(ctx, d);
     case EmployeeField::CodiceFiscale:
         return d.CodiceFiscale;
     }
@@ -200,11 +199,11 @@ private:
             known.reset();
             known.bindInteger(1, d.IDPersona);
             if (d.IDPersona == 0 || !known.step())
-                missing.push_back(writers::who(d));
+                missing.push_back(who(d));
             for (const EmployeeNeed& need :
                  entry_ ? entry_->about.reads.employee : std::vector<EmployeeNeed>{})
                 if (text::trim(fieldOf(ctx_, d, need.field)).empty())
-                    empty[need.field].push_back(writers::who(d));
+                    empty[need.field].push_back(who(d));
         }
         if (!missing.empty())
             findings_.push_back({"Dipendenti assenti dall'archivio presenze", peopleList(missing),
@@ -311,9 +310,9 @@ private:
     // skip_when_empty leaves out, codes longer than their field, negative results
     // through a conversion that drops the sign with no alternative chosen by sign.
     void judgeByLayout(VariableTallies& t, const CurrentCodes& codes, int variable,
-                       const VariableLines& rows, const std::string& who) {
-        auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
-                            std::int64_t lines) { addTo(m, subject, lines, who); };
+                       const VariableLines& rows, const std::string& employee) {
+        auto tally = [&employee](std::map<std::string, Tally>& m, const std::string& subject,
+                                 std::int64_t lines) { addTo(m, subject, lines, employee); };
         const LayoutJudgement judged = layout_->judge(codes, variable);
         if (judged.leftOut) {
             tally(t.unmapped, variableName(ctx_, variable), rows.lines);
@@ -333,9 +332,9 @@ private:
     void judgeVariable(VariableTallies& t, const clsDipendente& d, int variable,
                        const VariableLines& rows) {
         const WriterReads& reads = entry_ ? entry_->about.reads : kNoReads;
-        const std::string who = writers::who(d);
-        auto tally = [&who](std::map<std::string, Tally>& m, const std::string& subject,
-                            std::int64_t lines) { addTo(m, subject, lines, who); };
+        const std::string employee = who(d);
+        auto tally = [&employee](std::map<std::string, Tally>& m, const std::string& subject,
+                                 std::int64_t lines) { addTo(m, subject, lines, employee); };
 
         CurrentCodes codes;
         try {
@@ -347,7 +346,7 @@ private:
             return;
         }
         if (layout_) {
-            judgeByLayout(t, codes, variable, rows, who);
+            judgeByLayout(t, codes, variable, rows, employee);
             return;
         }
         if (reads.codes == 0)

@@ -1,5 +1,16 @@
+// Where the payroll programs come together.
+//
+// A new program of a family: its description in the family's table and its
+// writer, both in the family's file (src/core/writers/XxxWriters.cpp); nothing
+// else names it. A program without a writer of its own: its description in
+// src/core/writers/ProgramsWithoutWriter.cpp. A new family: its file, which
+// defines its registration function, and that function here, declared in the
+// list of families and called in writerRegistry() (no family registers itself).
+
 #include "engine/WriterRegistry.h"
 
+#include "engine/GenericLayout.h"
+#include "engine/InputPreparation.h"
 #include "shell/Catalogue.h"
 
 #include <stdexcept>
@@ -42,6 +53,29 @@ const ProgramDescription* describedProgram(std::string_view name) {
     const WriterEntry* e = writerRegistry().find(name);
     return e && !e->about.name.empty() ? &e->about : nullptr;
 }
+
+// The writer families, each defined in its own file under src/core/writers, and
+// the programs without a writer. The generic layout and the input preparations
+// belong to the engine and are declared in their headers.
+using Family = void(WriterRegistry&);
+Family registerSingleProcedureWriters;
+Family registerZucchettiWriters;
+Family registerTeamSystemWriters;
+Family registerInazWriters;
+Family registerOsraWriters;
+Family registerSeacWriters;
+Family registerSistemiWriters;
+Family registerSctWriters;
+Family registerEssePagheWriters;
+Family registerGpstarWriters;
+Family registerDylogWriters;
+Family registerTalentoWriters;
+Family registerIpsoaWriters;
+Family registerCartoWriters;
+Family registerBuffettiWriters;
+Family registerSplWriters;
+Family registerGisPagheWriters;
+Family describeProgramsWithoutWriter;
 
 const WriterRegistry& writerRegistry() {
     static const WriterRegistry registry = [] {

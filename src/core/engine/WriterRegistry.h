@@ -2,6 +2,7 @@
 // One entry per payroll program: its description and the steps of its writers.
 // Each writer family describes its programs and registers its writers from its
 // own file; the programs without a writer are described in one file of their own.
+// WriterRegistry.cpp lists the families.
 
 #include <filesystem>
 #include <initializer_list>
@@ -74,27 +75,5 @@ const WriterRegistry& writerRegistry();
 
 /// The description of a program, or nothing for a name no family describes.
 const ProgramDescription* describedProgram(std::string_view name);
-
-// The families' registration functions, called by writerRegistry().
-void registerSingleProcedureWriters(WriterRegistry& registry);
-void registerGenericWriter(WriterRegistry& registry);
-void registerInputPreparations(WriterRegistry& registry);
-void registerZucchettiWriters(WriterRegistry& registry);
-void registerTeamSystemWriters(WriterRegistry& registry);
-void registerInazWriters(WriterRegistry& registry);
-void registerOsraWriters(WriterRegistry& registry);
-void registerSeacWriters(WriterRegistry& registry);
-void registerSistemiWriters(WriterRegistry& registry);
-void registerSctWriters(WriterRegistry& registry);
-void registerEssePagheWriters(WriterRegistry& registry);
-void registerGpstarWriters(WriterRegistry& registry);
-void registerDylogWriters(WriterRegistry& registry);
-void registerTalentoWriters(WriterRegistry& registry);
-void registerIpsoaWriters(WriterRegistry& registry);
-void registerCartoWriters(WriterRegistry& registry);
-void registerBuffettiWriters(WriterRegistry& registry);
-void registerSplWriters(WriterRegistry& registry);
-void registerGisPagheWriters(WriterRegistry& registry);
-void describeProgramsWithoutWriter(WriterRegistry& registry);
 
 } // namespace quilvarte::engine

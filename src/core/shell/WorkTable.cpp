@@ -424,6 +424,11 @@ void WorkRows::rebuildIndexes() {
     changed();
 }
 
+std::size_t WorkRows::livePersons() const {
+    return static_cast<std::size_t>(std::count_if(persons_.begin(), persons_.end(),
+                                                  [](const Person& p) { return !p.runs.empty(); }));
+}
+
 std::vector<WorkRows::PersonId> WorkRows::personsInKeyOrder() const {
     std::vector<PersonId> out;
     out.reserve(persons_.size());

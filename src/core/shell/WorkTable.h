@@ -188,6 +188,8 @@ public:
     std::string_view personBadge(PersonId person) const { return persons_[person].badge; }
     /// Persons with live rows, by identifier and then badge.
     std::vector<PersonId> personsInKeyOrder() const;
+    /// How many persons have live rows: the employees a writer walks through.
+    std::size_t livePersons() const;
     /// Live rows in key order: person, Dataris, Datarisultato, Codice.
     std::shared_ptr<const std::vector<RowId>> rowsInKeyOrder() const;
     /// A person's live rows by Dataris, Datarisultato, Codice.

@@ -49,7 +49,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view fileName = "DatiLibroUnico.txt";
 constexpr int presenceVariable = 51;
 constexpr int ordinaryVariable = 52;
 
@@ -57,7 +56,7 @@ CurrentCodes codesOf(ConversionContext& ctx, const clsDipendente& d, const clsFi
     try {
         return ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(fileName) + ": dipendente " + who(d) + ", giorno " +
+        throw std::runtime_error(ctx.outputFileName + ": dipendente " + who(d) + ", giorno " +
                                  row.Dataris + ", variabile " + std::to_string(row.Codice) + ": " +
                                  e.what());
     }
@@ -96,8 +95,7 @@ std::string bookLine(ConversionContext& ctx, const clsDipendente& d, std::string
 }
 
 void writeDatiLibroUnico(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(fileName);
-    OutputFile& out = ctx.createOutput(std::string(fileName));
+    OutputFile& out = ctx.createDescribedOutput();
     // Without imported rows there is no month, and no employee either.
     const auto month = engine::Date::fromText(ctx.referenceDate());
     const int lastDay = month ? engine::Date::daysInMonth(month->year, month->month) : 0;

@@ -55,7 +55,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view kFile = "CARTO.FIL";
 constexpr std::size_t kPairs = 20;
 
 /// The month written: the reference date "GG/MM/AA", with day, month and year
@@ -66,7 +65,7 @@ std::string monthText(const ConversionContext& ctx) {
         return month;
     const std::string_view processing = text::trim(ctx.processingDate);
     if (!engine::Date::fromText(processing))
-        throw std::runtime_error(std::string(kFile) + ": data di elaborazione non valida: \"" +
+        throw std::runtime_error(ctx.outputFileName + ": data di elaborazione non valida: \"" +
                                  std::string(processing) + "\"");
     return std::string(text::left(processing, 2)) + std::string(text::mid(month, 3, 1)) +
            std::string(text::mid(processing, 4, 2)) + std::string(text::mid(month, 6, 1)) +
@@ -88,7 +87,7 @@ std::string dayBlock(ConversionContext& ctx, const clsDipendente& d,
     std::size_t pairs = 0;
     for (const auto& row : rows) {
         if (row.Codice < 0 || row.Codice > shell::kMaxVariable)
-            throw std::runtime_error(std::string(kFile) + ": dipendente " + who(d) + ", giorno " +
+            throw std::runtime_error(ctx.outputFileName + ": dipendente " + who(d) + ", giorno " +
                                      row.Dataris + ", variabile " + std::to_string(row.Codice) +
                                      ": variabile fuori dall'intervallo 0-" +
                                      std::to_string(shell::kMaxVariable));
@@ -104,8 +103,7 @@ std::string dayBlock(ConversionContext& ctx, const clsDipendente& d,
 }
 
 void writeCarto(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(kFile);
-    OutputFile& out = ctx.createOutput(std::string(kFile));
+    OutputFile& out = ctx.createDescribedOutput();
     const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;
@@ -127,7 +125,7 @@ void writeCarto(ConversionContext& ctx) {
         }
         for (int day = lastDay + 1; day <= 31; ++day)
             if (!days[static_cast<std::size_t>(day)].empty())
-                ctx.warnConversion(std::string(kFile) + ": dipendente " + who(d) +
+                ctx.warnConversion(ctx.outputFileName + ": dipendente " + who(d) +
                                    ": i risultati del giorno " +
                                    days[static_cast<std::size_t>(day)].front().Dataris +
                                    " non sono scritti, il mese di elaborazione " +

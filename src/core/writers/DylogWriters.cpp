@@ -51,8 +51,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view fileName = "DYLOG.TXT";
-
 // Positions 1-8: "0001" and the company.
 std::string companyField(std::string_view company) {
     company = text::trim(company);
@@ -70,8 +68,7 @@ bool presence(int variable) {
 }
 
 void writeDylog(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(fileName);
-    OutputFile& out = ctx.createOutput(std::string(fileName));
+    OutputFile& out = ctx.createDescribedOutput();
     // Without imported rows there is no month, and no employee either.
     const auto month = engine::Date::fromText(ctx.referenceDate());
     const int lastDay = month ? engine::Date::daysInMonth(month->year, month->month) : 0;
@@ -91,7 +88,7 @@ void writeDylog(ConversionContext& ctx) {
                     try {
                         codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
                     } catch (const std::exception& e) {
-                        throw std::runtime_error(std::string(fileName) + ": dipendente " + who(d) +
+                        throw std::runtime_error(out.name() + ": dipendente " + who(d) +
                                                  ", giorno " + row.Dataris + ", variabile " +
                                                  std::to_string(row.Codice) + ": " + e.what());
                     }

@@ -69,8 +69,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view fileName = "DatiMese.txt";
-
 // The fields of one record, each followed by its blank.
 class Record {
 public:
@@ -171,8 +169,8 @@ private:
                 try {
                     writeRow(d, day, row, periodsWritten);
                 } catch (const std::exception& e) {
-                    throw std::runtime_error(std::string(fileName) + ": dipendente " + who(d) +
-                                             ", giorno " + row.Dataris + ", variabile " +
+                    throw std::runtime_error(out_.name() + ": dipendente " + who(d) + ", giorno " +
+                                             row.Dataris + ", variabile " +
                                              std::to_string(row.Codice) + ": " + e.what());
                 }
             }
@@ -234,8 +232,7 @@ private:
 };
 
 void writeDatiMese(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(fileName);
-    DatiMeseWriter(ctx, ctx.createOutput(std::string(fileName))).writeAll();
+    DatiMeseWriter(ctx, ctx.createDescribedOutput()).writeAll();
 }
 
 } // namespace

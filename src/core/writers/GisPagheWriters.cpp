@@ -54,7 +54,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view fileName = "GISPAGHE.TXT";
 constexpr int presenceHoursVariable = 73;
 
 // Installations that know the employee by the second payroll code and the item
@@ -83,8 +82,7 @@ std::string presenceHours(const std::vector<clsFileInput>& rows) {
 }
 
 void writeGisPaghe(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(fileName);
-    OutputFile& out = ctx.createOutput(std::string(fileName));
+    OutputFile& out = ctx.createDescribedOutput();
     const bool second = secondCodes(ctx);
 
     for (const auto& d : ctx.dipendenti()) {
@@ -102,8 +100,8 @@ void writeGisPaghe(ConversionContext& ctx) {
                 try {
                     codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
                 } catch (const std::exception& e) {
-                    throw std::runtime_error(std::string(fileName) + ": dipendente " + who(d) +
-                                             ", giorno " + row.Dataris + ", variabile " +
+                    throw std::runtime_error(out.name() + ": dipendente " + who(d) + ", giorno " +
+                                             row.Dataris + ", variabile " +
                                              std::to_string(row.Codice) + ": " + e.what());
                 }
                 const std::string& code = second ? codes.CodicePaghe : codes.CodicePaghe3;

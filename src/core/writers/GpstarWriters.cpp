@@ -75,8 +75,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view totalsFile = "GPSTAR_T.txt";
-constexpr std::string_view dailyFile = "GPSTAR_G.txt";
 constexpr std::size_t itemsPerLine = 4;
 
 bool allDigits(std::string_view s) {
@@ -143,8 +141,8 @@ std::string quantityDigits(int variable, std::string_view result) {
 // "GPSTAR_T.txt"
 
 void writeTotals(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(totalsFile);
-    OutputFile& out = ctx.createOutput(std::string(totalsFile));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     const std::string period = engine::FormattaData(ctx.referenceDate(), 1, "AAAAMM");
 
     for (const auto& d : ctx.dipendenti()) {
@@ -158,13 +156,13 @@ void writeTotals(ConversionContext& ctx) {
                 try {
                     codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
                 } catch (const std::exception& e) {
-                    failOn(totalsFile, d, row, e);
+                    failOn(file, d, row, e);
                 }
                 if (text::trim(codes.CodicePaghe).empty())
                     continue;
                 if (!employee) {
                     if (!toldLeftOut)
-                        tellLeftOut(ctx, totalsFile, d);
+                        tellLeftOut(ctx, file, d);
                     toldLeftOut = true;
                     continue;
                 }
@@ -205,16 +203,16 @@ std::string_view dayMark(std::string_view referenceDate, int day, bool noItems) 
 }
 
 void writeDaily(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(dailyFile);
-    OutputFile& out = ctx.createOutput(std::string(dailyFile));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     const std::string yymm =
         std::string(text::left(engine::FormattaData(ctx.referenceDate(), 1, "AAMMGG"), 4));
 
-    ItemsLeftOut leftOut(dailyFile, "quattro voci");
+    ItemsLeftOut leftOut(file, "quattro voci");
     for (const auto& d : ctx.dipendenti()) {
         const std::optional<std::string> employee = employeeField(d);
         if (!employee) {
-            tellLeftOut(ctx, dailyFile, d);
+            tellLeftOut(ctx, file, d);
             continue;
         }
         const auto days = rowsByDay(ctx, d);
@@ -226,7 +224,7 @@ void writeDaily(ConversionContext& ctx) {
                 try {
                     codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
                 } catch (const std::exception& e) {
-                    failOn(dailyFile, d, row, e);
+                    failOn(file, d, row, e);
                 }
                 if (text::trim(codes.CodicePaghe3).empty())
                     continue;

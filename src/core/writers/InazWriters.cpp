@@ -283,16 +283,16 @@ void writeDayRecords(ConversionContext& ctx, DayFile file) {
     const DayRules rules = dayRules(ctx, file);
     const auto& employees = ctx.dipendenti();
 
-    std::string name = file == DayFile::Datrileg ? "DATRILEG" : "DATRILEV";
     // One file per company at these installations: the first employee's company
-    // names it.
+    // follows the name's stem.
+    std::string company;
     if (rules.matricolaCodes)
-        name += engine::RiempiZeri(companyOf(ctx, employees.empty()
-                                                      ? std::string()
-                                                      : employees.front().CodClientePagheTotali),
-                                   3);
-    ctx.outputFileName = name;
-    OutputFile& out = ctx.createOutput(name);
+        company = engine::RiempiZeri(companyOf(ctx, employees.empty()
+                                                        ? std::string()
+                                                        : employees.front().CodClientePagheTotali),
+                                     3);
+    OutputFile& out = ctx.createDescribedOutput(company);
+    const std::string name = out.name();
 
     const std::string period = periodField(ctx);
     for (const auto& d : employees) {
@@ -361,8 +361,7 @@ bool dayRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStre
         r.flag = rules.flag;
         s.buffer = dayRecordText(r, file);
     } catch (const std::exception& e) {
-        failOn(file == DayFile::Datrileg ? "Datrileg" : "Datrilev", who(row), row.Dataris,
-               row.Codice, e);
+        failOn(streamFileName(ctx), who(row), row.Dataris, row.Codice, e);
     }
     return true;
 }
@@ -450,8 +449,8 @@ std::string ggmmaaaa(const engine::Date& d) {
 
 class DatrileuWriter {
 public:
-    DatrileuWriter(ConversionContext& ctx, OutputFile& out, std::string fileName)
-        : ctx_(ctx), out_(out), fileName_(std::move(fileName)), copy_(datrileuCopy(ctx.customer())),
+    DatrileuWriter(ConversionContext& ctx, OutputFile& out)
+        : ctx_(ctx), out_(out), fileName_(out.name()), copy_(datrileuCopy(ctx.customer())),
           period_(periodField(ctx)),
           absences_(ctx.db().prepare(
               "SELECT DATA_INIZIO_GIUST, QUANTITA FROM GIUSTIFICATIVI INNER JOIN LISTA_VARIABILI "
@@ -565,8 +564,7 @@ private:
 };
 
 void writeDatrileu(ConversionContext& ctx) {
-    ctx.outputFileName = "DATRILEU";
-    DatrileuWriter(ctx, ctx.createOutput("DATRILEU"), "DATRILEU").writeAll();
+    DatrileuWriter(ctx, ctx.createDescribedOutput()).writeAll();
 }
 
 // The record-stream DATRILEU of the imported line: the plain period record; a
@@ -588,7 +586,7 @@ bool periodRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordS
         r.quantity = periodQuantity(codes, row.Codice, row.risultato, base);
         s.buffer = periodRecordText(r);
     } catch (const std::exception& e) {
-        failOn("Datrileu", who(row), row.Dataris, row.Codice, e);
+        failOn(streamFileName(ctx), who(row), row.Dataris, row.Codice, e);
     }
     return true;
 }
@@ -597,7 +595,7 @@ bool periodRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordS
 // the work table, written after the import into the file the dispatch opened.
 void writeDatrileuAfterImport(ConversionContext& ctx) {
     if (ctx.output)
-        DatrileuWriter(ctx, *ctx.output, "Datrileu").writeAll();
+        DatrileuWriter(ctx, *ctx.output).writeAll();
 }
 
 } // namespace

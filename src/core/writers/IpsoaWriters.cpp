@@ -61,10 +61,8 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view kFile = "IpsoaGiottoLibroUnico.TXT";
-
-std::string where(std::string_view employee, std::string_view day) {
-    std::string w = std::string(kFile) + ": dipendente " + std::string(employee);
+std::string where(const OutputFile& out, std::string_view employee, std::string_view day) {
+    std::string w = out.name() + ": dipendente " + std::string(employee);
     if (!day.empty())
         w += ", giorno " + std::string(day);
     return w;
@@ -117,7 +115,7 @@ void writeDailyLines(ConversionContext& ctx, OutputFile& out, const clsDipendent
     const auto days = rowsByDay(ctx, d);
     for (int day = 1; day <= 31; ++day) {
         for (const auto& row : days[static_cast<std::size_t>(day)]) {
-            const std::string place = where(who(d), row.Dataris);
+            const std::string place = where(out, who(d), row.Dataris);
             const CurrentCodes codes = at(place, row.Codice, [&] {
                 return ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
             });
@@ -145,7 +143,7 @@ void writeLegend(ConversionContext& ctx, OutputFile& out, CompanyLegend legend,
     for (int v : variables) {
         // The legend holds the codes of the installation, not of a person.
         const CurrentCodes codes =
-            at(std::string(kFile) + ": legenda", v, [&] { return ctx.LeggiCodiciVariabile(v, 0); });
+            at(out.name() + ": legenda", v, [&] { return ctx.LeggiCodiciVariabile(v, 0); });
         const std::string description = RiempiSpazi(ctx.session.codes[v].description, 16);
         if (v < 53 || v > 58) {
             if (!codes.CodicePaghe3.empty())
@@ -207,7 +205,7 @@ void writeMonthlyItems(ConversionContext& ctx, OutputFile& out, const clsDipende
     const bool company6859 = text::valueOf(ctx.company().codCliPaghe) == 6859;
     for (const clsLegenda& total :
          engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
-        const std::string place = where(who(d), "");
+        const std::string place = where(out, who(d), "");
         const CurrentCodes codes = at(place, total.Codice, [&] {
             return ctx.LeggiCodiciVariabile(total.Codice, d.IDPersona);
         });
@@ -228,8 +226,7 @@ void writeMonthlyItems(ConversionContext& ctx, OutputFile& out, const clsDipende
 // ---------------------------------------------------------------------------
 
 void writeIpsoaBook(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(kFile);
-    OutputFile& out = ctx.createOutput(std::string(kFile));
+    OutputFile& out = ctx.createDescribedOutput();
     const auto& employees = ctx.dipendenti();
     if (employees.empty())
         return;

@@ -194,15 +194,15 @@ std::string expenseRecord(const ConversionContext& ctx, const clsDipendente& d) 
 }
 
 void writeExpenses(ConversionContext& ctx) {
-    ctx.outputFileName = "RILE02.txt";
-    OutputFile& out = ctx.createOutput("RILE02.txt");
+    OutputFile& out = ctx.createDescribedOutput();
     if (text::trim(ctx.company().newSpesa).empty()) {
-        ctx.warnConversion("RILE02.txt: manca il codice delle spese nella finestra principale, "
-                           "nessuna spesa scritta");
+        ctx.warnConversion(out.name() + ": manca il codice delle spese nella finestra principale, "
+                                        "nessuna spesa scritta");
         return;
     }
     if (!engine::MeseDelleSpese(ctx.expensesDate))
-        ctx.warnConversion("RILE02.txt: manca la data delle spese, nessun importo del mese letto");
+        ctx.warnConversion(out.name() +
+                           ": manca la data delle spese, nessun importo del mese letto");
     for (const auto& d : ctx.dipendenti()) {
         if (d.importospesa <= 0)
             continue;
@@ -240,8 +240,8 @@ std::string bookDescription(const ConversionContext& ctx, int variable) {
 
 class BookWriter {
 public:
-    BookWriter(ConversionContext& ctx, OutputFile& out, std::string fileName)
-        : ctx_(ctx), out_(out), fileName_(std::move(fileName)) {}
+    BookWriter(ConversionContext& ctx, OutputFile& out)
+        : ctx_(ctx), out_(out), fileName_(out.name()) {}
 
     void writeAll() {
         const auto& employees = ctx_.dipendenti();
@@ -332,15 +332,14 @@ private:
 };
 
 void writeBook(ConversionContext& ctx) {
-    ctx.outputFileName = "OsraLibro.txt";
-    BookWriter(ctx, ctx.createOutput("OsraLibro.txt"), "OsraLibro.txt").writeAll();
+    BookWriter(ctx, ctx.createDescribedOutput()).writeAll();
 }
 
 // The record-stream "Paghe OSRA Libro": the same book, after the import, into
 // the file the dispatch opened.
 void writeBookAfterImport(ConversionContext& ctx) {
     if (ctx.output)
-        BookWriter(ctx, *ctx.output, "OSRALIBRO.CSV").writeAll();
+        BookWriter(ctx, *ctx.output).writeAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -578,10 +577,6 @@ Filling passFilling(const ConversionContext& ctx) {
     return ctx.secondPass ? Filling::Place : Filling::Sum;
 }
 
-std::string streamFileName(const ConversionContext& ctx) {
-    return ctx.program == "Paghe OSRA Mensile" || !ctx.secondPass ? "RILE01.txt" : "RILE02.txt";
-}
-
 bool holdsRecord(const std::string& buffer) {
     return !text::trim(buffer).empty();
 }
@@ -637,9 +632,8 @@ bool monthlyRecordStep(ConversionContext& ctx, const ParsedLine& row, RecordStre
 // The work-table "Paghe OSRA Mensile": the monthly record of each employee of
 // the list, from the employee's rows of the work table.
 void writeRstorc(ConversionContext& ctx) {
-    ctx.outputFileName = "Rstorc.txt";
-    OutputFile& out = ctx.createOutput("Rstorc.txt");
-    const MonthlyRules rules = monthlyRules(ctx, "Rstorc.txt", Filling::Sum);
+    OutputFile& out = ctx.createDescribedOutput();
+    const MonthlyRules rules = monthlyRules(ctx, out.name(), Filling::Sum);
     std::optional<int> saturdays;
     std::set<int> unusable; // variables whose code is no number, reported once
     for (const auto& d : ctx.dipendenti()) {
@@ -768,7 +762,7 @@ void registerOsraWriters(WriterRegistry& r) {
         };
     r.entry("Paghe OSRA Mensile").recordStep = [](ConversionContext& ctx, const ParsedLine& row,
                                                   RecordStreamState& s) {
-        return monthlyRecordStep(ctx, row, s, monthlyRules(ctx, "RILE01.txt", Filling::Sum));
+        return monthlyRecordStep(ctx, row, s, monthlyRules(ctx, streamFileName(ctx), Filling::Sum));
     };
     for (const char* name : {"Paghe OSRA", "Paghe OSRA Nuovo", "Paghe OSRA Nuova Orsa M.",
                              "Paghe OSRA Orvendal", "Paghe OSRA Mensile"}) {

@@ -155,9 +155,8 @@ std::string holidayCode(std::int64_t customer) {
 
 class DayLineWriter {
 public:
-    DayLineWriter(ConversionContext& ctx, OutputFile& out, std::string fileName,
-                  std::size_t itemPlaces)
-        : ctx_(ctx), out_(out), fileName_(std::move(fileName)), itemPlaces_(itemPlaces),
+    DayLineWriter(ConversionContext& ctx, OutputFile& out, std::size_t itemPlaces)
+        : ctx_(ctx), out_(out), fileName_(out.name()), itemPlaces_(itemPlaces),
           holidayCode_(holidayCode(ctx.customer())) {}
 
     void writeAll() {
@@ -272,14 +271,12 @@ private:
 };
 
 void writeLibpre1(ConversionContext& ctx) {
-    ctx.outputFileName = "LIBPRE1.txt";
-    DayLineWriter(ctx, ctx.createOutput("LIBPRE1.txt"), "LIBPRE1.txt", 6).writeAll();
+    DayLineWriter(ctx, ctx.createDescribedOutput(), 6).writeAll();
 }
 
 void writeDayLinesAfterImport(ConversionContext& ctx, std::size_t itemPlaces) {
     if (ctx.output)
-        DayLineWriter(ctx, *ctx.output, ctx.output->target().filename().string(), itemPlaces)
-            .writeAll();
+        DayLineWriter(ctx, *ctx.output, itemPlaces).writeAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +291,8 @@ std::optional<std::string> movementLine(const std::string& company, std::string_
     return head(company, meccano, row.Dataris) + item(code, rowQuantity(row));
 }
 
-void writeMovements(ConversionContext& ctx, OutputFile& out, const std::string& fileName) {
+void writeMovements(ConversionContext& ctx, OutputFile& out) {
+    const std::string fileName = out.name();
     for (const auto& d : ctx.dipendenti()) {
         const std::string company = companyPart(ctx, d.CodiceProgrammaPaghe);
         for (const auto& row :
@@ -312,14 +310,13 @@ void writeMovements(ConversionContext& ctx, OutputFile& out, const std::string& 
     }
 }
 
-void writeMovementFile(ConversionContext& ctx, const std::string& fileName) {
-    ctx.outputFileName = fileName;
-    writeMovements(ctx, ctx.createOutput(fileName), fileName);
+void writeMovementFile(ConversionContext& ctx) {
+    writeMovements(ctx, ctx.createDescribedOutput());
 }
 
 void writeMovementsAfterImport(ConversionContext& ctx) {
     if (ctx.output)
-        writeMovements(ctx, *ctx.output, ctx.output->target().filename().string());
+        writeMovements(ctx, *ctx.output);
 }
 
 // STP25 in the record-stream style: the movement of the imported line, which
@@ -334,7 +331,7 @@ bool movementFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStrea
         s.buffer = std::move(*line);
         return true;
     } catch (const std::exception& e) {
-        failOn("PPRE001",
+        failOn(streamFileName(ctx),
                std::string(text::trim(row.Nominativo)) + " (badge " +
                    std::string(text::trim(row.NumeroBadge)) + ")",
                row.Dataris, row.Codice, e);
@@ -397,12 +394,8 @@ void registerSctWriters(WriterRegistry& r) {
     using namespace writers;
     // Work-table writers.
     r.entry("Paghe SCT - STP-WIN LUL").workTableWriter = writeLibpre1;
-    r.entry("Paghe SCT - STP25").workTableWriter = [](ConversionContext& ctx) {
-        writeMovementFile(ctx, "PPRE001.TXT");
-    };
-    r.entry("Paghe SCT - STP-WIN File Trasferte").workTableWriter = [](ConversionContext& ctx) {
-        writeMovementFile(ctx, "PPRE002");
-    };
+    for (const char* name : {"Paghe SCT - STP25", "Paghe SCT - STP-WIN File Trasferte"})
+        r.entry(name).workTableWriter = writeMovementFile;
 
     // Record-stream programs.
     for (const char* name : {"Paghe SCT - STP-WIN", "Paghe SCT - STP-WIN LUL"})

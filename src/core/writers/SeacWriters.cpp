@@ -150,9 +150,10 @@ std::string payslipQuantity(const ConversionContext& ctx, const CurrentCodes& co
 
 void writePayslipItems(ConversionContext& ctx) {
     const engine::Date period = periodMonth(ctx);
-    const std::string fileName = "F317" + std::string(text::right(ctx.referenceDate(), 2)) + ".txt";
-    ctx.outputFileName = fileName;
-    OutputFile& out = ctx.createOutput(fileName);
+    // The period's year follows the name's stem: "F31725.txt" for 2025.
+    OutputFile& out =
+        ctx.createDescribedOutput(std::string(text::right(ctx.referenceDate(), 2)) + ".txt");
+    const std::string fileName = out.name();
 
     const std::string month = engine::FormattaData(ctx.referenceDate(), 1, "MM");
     const int lastDay = engine::Date::daysInMonth(period.year, period.month);
@@ -213,10 +214,9 @@ std::string bookLine(const std::string& head, std::string_view code, const std::
 }
 
 void writeAttendanceBook(ConversionContext& ctx) {
-    const std::string fileName = "F3525.txt";
     const engine::Date period = periodMonth(ctx);
-    ctx.outputFileName = fileName;
-    OutputFile& out = ctx.createOutput(fileName);
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string fileName = out.name();
     const int lastDay = engine::Date::daysInMonth(period.year, period.month);
 
     for (const auto& d : ctx.dipendenti()) {

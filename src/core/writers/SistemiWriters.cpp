@@ -63,11 +63,9 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr const char* kJlink = "Jlink.jlr";
-
-[[noreturn]] void failOn(const clsDipendente& d, std::string_view date, int variable,
-                         const std::exception& e) {
-    throw std::runtime_error(std::string(kJlink) + ": dipendente " + d.Nominativo + " (badge " +
+[[noreturn]] void failOn(const OutputFile& out, const clsDipendente& d, std::string_view date,
+                         int variable, const std::exception& e) {
+    throw std::runtime_error(out.name() + ": dipendente " + d.Nominativo + " (badge " +
                              d.NumeroBadge + "), giorno " + std::string(date) + ", variabile " +
                              std::to_string(variable) + ": " + e.what());
 }
@@ -155,7 +153,7 @@ private:
                     !codeOf(codes.back()).empty() || row.Codice == 51 || row.Codice == 52;
                 hours.push_back(needed ? fourDigitHours(ctx_, row.risultato) : std::string());
             } catch (const std::exception& e) {
-                failOn(d, dateText, row.Codice, e);
+                failOn(out_, d, dateText, row.Codice, e);
             }
             if (row.Codice == 51 && !hoursOf51)
                 hoursOf51 = hours.back();
@@ -203,8 +201,7 @@ private:
 };
 
 void writeJlink(ConversionContext& ctx) {
-    ctx.outputFileName = kJlink;
-    JlinkWriter(ctx, ctx.createOutput(kJlink)).writeAll();
+    JlinkWriter(ctx, ctx.createDescribedOutput()).writeAll();
 }
 
 // The record-stream style writes the same file after the import, into the file

@@ -63,7 +63,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view tableFileName = "SplPaghe.txt";
 constexpr std::size_t recordLength = 98;
 
 // The date whose month and year the records carry.
@@ -99,7 +98,8 @@ std::string_view attendanceCode(const ConversionContext& ctx, const clsDipendent
     return codes.CodicePaghe3;
 }
 
-void writeSplRecords(ConversionContext& ctx, OutputFile& out, std::string_view file) {
+void writeSplRecords(ConversionContext& ctx, OutputFile& out) {
+    const std::string file = out.name();
     const std::string period = periodDate(ctx, file);
     const auto periodMonth = engine::Date::fromText(period);
     const int periodDays =
@@ -142,15 +142,14 @@ void writeSplRecords(ConversionContext& ctx, OutputFile& out, std::string_view f
 }
 
 void writeSplPaghe(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(tableFileName);
-    writeSplRecords(ctx, ctx.createOutput(std::string(tableFileName)), tableFileName);
+    writeSplRecords(ctx, ctx.createDescribedOutput());
 }
 
 // The record-stream style: the output "SPLPAGHE.TXT" was opened before the
 // import; its records are written now. The window's caption names the file.
 void writeSplPagheAfterImport(ConversionContext& ctx) {
     if (ctx.output)
-        writeSplRecords(ctx, *ctx.output, ctx.output->target().filename().string());
+        writeSplRecords(ctx, *ctx.output);
 }
 
 } // namespace

@@ -97,11 +97,6 @@ using engine::RiempiZeri;
 
 namespace {
 
-constexpr std::string_view kRsg = "RSG.txt";
-constexpr std::string_view kTps = "TPS.txt";
-constexpr std::string_view kRcu = "RCU.txt";
-constexpr std::string_view kStream = "PAGHE.TXT";
-
 constexpr int kPresence = 51;
 constexpr std::size_t kRsgFurtherItems = 3;
 constexpr std::size_t kTpsPlaces = 44;
@@ -159,15 +154,15 @@ std::string bookItem(std::string_view code, std::string_view hours) {
 }
 
 void writeRsg(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(kRsg);
-    OutputFile& out = ctx.createOutput(std::string(kRsg));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     const int lastDay = daysOfReferenceMonth(ctx);
     const std::string emptyItem = bookItem("", "0000");
 
-    ItemsLeftOut leftOut(kRsg, "la presenza e tre voci");
+    ItemsLeftOut leftOut(file, "la presenza e tre voci");
     for (const auto& d : ctx.dipendenti()) {
         const std::string presenceCode =
-            codesFor(ctx, where(kRsg, who(d), ""), kPresence, d.IDPersona).CodicePaghe3;
+            codesFor(ctx, where(file, who(d), ""), kPresence, d.IDPersona).CodicePaghe3;
         const std::string employee = head(companyOf(ctx, d), d.CodiceMeccano2, d.CodiceMeccano);
         const auto days = rowsByDay(ctx, d);
         for (int day = 1; day <= lastDay; ++day) {
@@ -177,7 +172,7 @@ void writeRsg(ConversionContext& ctx) {
             std::vector<const clsFileInput*> overflow;
             for (const auto& row : days[static_cast<std::size_t>(day)]) {
                 const CurrentCodes codes =
-                    codesFor(ctx, where(kRsg, who(d), row.Dataris), row.Codice, d.IDPersona);
+                    codesFor(ctx, where(file, who(d), row.Dataris), row.Codice, d.IDPersona);
                 if (row.Codice == kPresence)
                     presence = bookItem(codes.CodicePaghe3, bookHours(row.risultato));
                 else if (!text::trim(codes.CodicePaghe3).empty()) {
@@ -234,8 +229,8 @@ std::string completeTotalsLine(std::string line, std::size_t items) {
 }
 
 void writeTps(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(kTps);
-    OutputFile& out = ctx.createOutput(std::string(kTps));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     const int lastDay = daysOfReferenceMonth(ctx);
 
     for (const auto& d : ctx.dipendenti()) {
@@ -247,7 +242,7 @@ void writeTps(ConversionContext& ctx) {
             std::size_t items = 0;
             for (const auto& row : days[static_cast<std::size_t>(day)]) {
                 const CurrentCodes codes =
-                    codesFor(ctx, where(kTps, who(d), row.Dataris), row.Codice, d.IDPersona);
+                    codesFor(ctx, where(file, who(d), row.Dataris), row.Codice, d.IDPersona);
                 if (text::trim(codes.CodicePaghe).empty())
                     continue;
                 line += totalsPlace(codes.CodicePaghe, row.risultato);
@@ -280,8 +275,7 @@ std::vector<std::string> companiesOfTheEmployees(ConversionContext& ctx) {
 }
 
 void writeRcu(ConversionContext& ctx) {
-    ctx.outputFileName = std::string(kRcu);
-    OutputFile& out = ctx.createOutput(std::string(kRcu));
+    OutputFile& out = ctx.createDescribedOutput();
 
     struct Variable {
         int number = 0;
@@ -296,7 +290,7 @@ void writeRcu(ConversionContext& ctx) {
     for (const auto& company : companiesOfTheEmployees(ctx)) {
         for (const auto& v : variables) {
             // The table holds the codes of the installation, not of a person.
-            const CurrentCodes codes = codesFor(ctx, std::string(kRcu), v.number, 0);
+            const CurrentCodes codes = codesFor(ctx, out.name(), v.number, 0);
             if (codes.CodicePaghe3.empty())
                 continue;
             const std::string_view kind = text::left(codes.CodicePaghe5, 1);
@@ -340,8 +334,8 @@ bool totalsFromLine(ConversionContext& ctx, const ParsedLine& row, RecordStreamS
     }
     const std::string employee =
         std::string(text::trim(row.Nominativo)) + " (badge " + row.NumeroBadge + ")";
-    const CurrentCodes codes =
-        codesFor(ctx, where(kStream, employee, row.Dataris), row.Codice, row.IDDipendente);
+    const CurrentCodes codes = codesFor(ctx, where(streamFileName(ctx), employee, row.Dataris),
+                                        row.Codice, row.IDDipendente);
     if (!text::trim(codes.CodicePaghe).empty())
         s.buffer += totalsPlace(codes.CodicePaghe, row.risultato);
     return false;

@@ -156,9 +156,8 @@ std::string valoreMensile(ConversionContext& ctx, const clsLegenda& riga,
 }
 
 void writeOreTxt(ConversionContext& ctx) {
-    constexpr std::string_view kFile = "Ore.txt";
-    ctx.outputFileName = std::string(kFile);
-    OutputFile& out = ctx.createOutput(std::string(kFile));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     const std::string& ref = ctx.referenceDate();
     const std::string aziendaFiliale =
         RiempiZeri(ctx.company().codCliPaghe, 4) + RiempiZeri(ctx.company().filiale, 2);
@@ -169,7 +168,7 @@ void writeOreTxt(ConversionContext& ctx) {
         RighePerGiorno days = righePerGiorno(ctx, d);
         for (int day = 1; day <= 31; ++day) {
             for (const clsFileInput& row : days[static_cast<std::size_t>(day)]) {
-                CurrentCodes codes = codiciDi(ctx, row.Codice, {kFile, d, day});
+                CurrentCodes codes = codiciDi(ctx, row.Codice, {file, d, day});
                 if (codes.CodicePaghe3.empty())
                     continue;
                 out.printLine(testa + engine::FormattaData(ref, day, "AAMMGG") +
@@ -182,7 +181,7 @@ void writeOreTxt(ConversionContext& ctx) {
         const std::string mese = engine::FormattaData(ref, 32, "AAMMGG");
         for (const clsLegenda& riga :
              engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d)) {
-            CurrentCodes codes = codiciDi(ctx, riga.Codice, {kFile, d, 0});
+            CurrentCodes codes = codiciDi(ctx, riga.Codice, {file, d, 0});
             if (codes.CodicePaghe.empty())
                 continue;
             std::string voceValore;
@@ -296,10 +295,9 @@ std::string bloccoGiornoRilPre(ConversionContext& ctx, const std::vector<clsFile
 }
 
 void writeRilPre(ConversionContext& ctx, RilPre v) {
-    constexpr std::string_view kFile = "RILPRE.txt";
     const std::string periodo = periodoDelFile(ctx);
-    ctx.outputFileName = std::string(kFile);
-    OutputFile& out = ctx.createOutput(std::string(kFile));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     bool scritto = false;
 
     for (const clsDipendente& d : ctx.dipendenti()) {
@@ -314,7 +312,7 @@ void writeRilPre(ConversionContext& ctx, RilPre v) {
         RighePerGiorno days = righePerGiorno(ctx, d);
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
-                bloccoGiornoRilPre(ctx, days[static_cast<std::size_t>(day)], v, {kFile, d, day}));
+                bloccoGiornoRilPre(ctx, days[static_cast<std::size_t>(day)], v, {file, d, day}));
         out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
@@ -433,10 +431,9 @@ std::string aziendaLibro(const ConversionContext& ctx, const clsDipendente& d) {
 }
 
 void writeOrePagg(ConversionContext& ctx) {
-    constexpr std::string_view kFile = "OrePagg.txt";
     const std::string periodo = periodoDelFile(ctx);
-    ctx.outputFileName = std::string(kFile);
-    OutputFile& out = ctx.createOutput(std::string(kFile));
+    OutputFile& out = ctx.createDescribedOutput();
+    const std::string file = out.name();
     bool scritto = false;
 
     for (const clsDipendente& d : ctx.dipendenti()) {
@@ -454,7 +451,7 @@ void writeOrePagg(ConversionContext& ctx) {
             engine::CaricaTotaliLegenda(ctx.session.workRows, ctx.session.codes, d);
         std::vector<RigaLegendaCodificata> codificate;
         for (const clsLegenda& riga : legenda) {
-            CurrentCodes codes = codiciDi(ctx, riga.Codice, {kFile, d, 0});
+            CurrentCodes codes = codiciDi(ctx, riga.Codice, {file, d, 0});
             if (!codes.CodicePaghe3.empty())
                 codificate.push_back({&riga, codes.CodicePaghe3});
         }
@@ -466,7 +463,7 @@ void writeOrePagg(ConversionContext& ctx) {
         RighePerGiorno days = righePerGiorno(ctx, d);
         for (int day = 1; day <= 31; ++day)
             out.writeRaw(
-                bloccoGiornoLibro(ctx, days[static_cast<std::size_t>(day)], {kFile, d, day}));
+                bloccoGiornoLibro(ctx, days[static_cast<std::size_t>(day)], {file, d, day}));
         out.endRecord(); // the employee's record, written in pieces
         scritto = true;
     }
@@ -545,7 +542,7 @@ std::optional<std::string> recordMovimento(ConversionContext& ctx, const ParsedL
 // their own, and the import's record count is no file name.
 void nominaFileDaConsegnare(ConversionContext& ctx) {
     if (ctx.outputFileName.empty() && ctx.output)
-        ctx.outputFileName = ctx.output->target().filename().string();
+        ctx.outputFileName = ctx.output->name();
 }
 
 // Lines: the import prints the record when the step says it is ready.

@@ -1,9 +1,18 @@
 #include "writers/WriterSupport.h"
 
+#include "engine/AperturaFileOutput.h"
 #include "engine/ResultConversion.h"
 #include "text/Utf8.h"
 
 namespace quilvarte::writers {
+
+std::string streamFileName(const engine::ConversionContext& ctx) {
+    if (ctx.output)
+        return ctx.output->name();
+    const auto spec =
+        engine::streamOutputFor(ctx.program, ctx.customer(), {}, ctx.secondPass, ctx.append);
+    return spec ? spec->fileName : std::string();
+}
 
 std::string hundredthsWithoutSign(std::string_view result) {
     std::string value(result);

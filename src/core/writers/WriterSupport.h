@@ -11,17 +11,14 @@
 
 namespace quilvarte::writers {
 
-/// The employee as an error message names them.
-inline std::string who(const engine::clsDipendente& d) {
-    return d.Nominativo + " (badge " + d.NumeroBadge + ")";
-}
+// The employee as messages name them, and the company code a record carries:
+// the engine's, which the pre-flight check shares.
+using engine::companyCode;
+using engine::who;
 
-/// The company code a record carries: the employee's company code in the payroll
-/// program when there is one, else the "Codice per Paghe" of the window.
-inline const std::string& companyCode(const engine::ConversionContext& ctx,
-                                      const engine::clsDipendente& d) {
-    return d.CodiceProgrammaPaghe.empty() ? ctx.company().codCliPaghe : d.CodiceProgrammaPaghe;
-}
+/// The record-stream file of the run, as messages name it: the file the dispatch
+/// opened from the program's description.
+std::string streamFileName(const engine::ConversionContext& ctx);
 
 /// Hours and hundredths of an "hhh:mm" result without separator; a field without
 /// room for a sign gets the magnitude ("-01:30" is 00150, as 001:30).

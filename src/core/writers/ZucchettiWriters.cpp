@@ -482,9 +482,7 @@ void trripaEmployeeRecords(ConversionContext& ctx, const clsDipendente& d, const
 void writeTrripa(ConversionContext& ctx) {
     const bool web = ctx.program == "Paghe ZUCCHETTI WEB";
     // The file, and the installations that name it otherwise, are the description's.
-    const auto file = engine::tableFileOf(*engine::describedProgram(ctx.program), ctx.customer());
-    ctx.outputFileName = std::string(file->name);
-    OutputFile& f = ctx.createOutput(ctx.outputFileName, OpenMode::Output);
+    OutputFile& f = ctx.createDescribedOutput();
     const auto& employees = ctx.dipendenti();
     if (!employees.empty()) {
         const Period period = periodOf(ctx);
@@ -590,8 +588,7 @@ void xmlMovement(XmlLines& line, const clsFileInput& row, std::string_view code,
 //   </Dipendente>
 //   </Fornitura>
 void writeTrripw(ConversionContext& ctx) {
-    ctx.outputFileName = "TRRIPW.XML";
-    OutputFile& f = ctx.createOutput(ctx.outputFileName, OpenMode::Output, 0, OutputEncoding::Utf8);
+    OutputFile& f = ctx.createDescribedOutput({}, OutputEncoding::Utf8);
     XmlLines line{ctx, f};
     const std::int64_t customer = ctx.customer();
     const auto& company = ctx.company();
@@ -678,7 +675,7 @@ void writeTrripw(ConversionContext& ctx) {
 void nameTheFileWritten(ConversionContext& ctx) {
     if (!ctx.output)
         return;
-    const std::string written = ctx.output->target().filename().string();
+    const std::string written = ctx.output->name();
     const auto caption = finalCaption(ctx.program, ctx.customer(), "", ctx.secondPass);
     if (!caption || text::toUpper(*caption) != text::toUpper(written))
         ctx.outputFileName = written;
