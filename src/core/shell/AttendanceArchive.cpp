@@ -895,10 +895,19 @@ std::string describeCopy(const ArchiveCopy& copy, const std::filesystem::path& a
            std::to_string(copy.tables) + " tabelle, " + text::italianCount(copy.rows) + " righe)";
 }
 
+namespace {
+
+// "ZELTO.MDB" is the attendance product's Access file, read through its companion.
+bool isAccessArchive(const std::filesystem::path& archive) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(archive, ec) && db::accessSignature(archive);
+}
+
+} // namespace
+
 OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
                                     const CopyProgressReport& progress) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(archive, ec) && db::accessSignature(archive)) {
+    if (isAccessArchive(archive)) {
         ArchiveCopy copy = syncCompanion(archive, false, false, progress);
         return {db::Database::open(companionPath(archive)), describeCopy(copy, archive)};
     }
@@ -906,8 +915,7 @@ OpenedArchive openAttendanceArchive(const std::filesystem::path& archive,
 }
 
 bool refreshCompanion(const std::filesystem::path& archive) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(archive, ec) || !db::accessSignature(archive))
+    if (!isAccessArchive(archive))
         return false;
     return syncCompanion(archive).copied;
 }
