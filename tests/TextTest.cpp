@@ -16,6 +16,14 @@ TEST(Utf8, CutAndPadCountCharacters) {
     EXPECT_EQ(mid(name, 12), "mà");
     EXPECT_EQ(mid(name, 20, 3), "");
     EXPECT_EQ(left(name, 7), "Niccolò");
+    EXPECT_EQ(left(name, 6), "Niccol"); // an ASCII run that ends before a two-byte letter
+    EXPECT_EQ(mid(name, 10, 2), "'A");  // ASCII after a two-byte letter
+    EXPECT_EQ(left("ab\x80\x80"
+                   "c",
+                   2),
+              "ab\x80\x80"); // a stray continuation goes with its letter
+    EXPECT_EQ(left("abc", 0), "");
+    EXPECT_EQ(left("abc", 9), "abc");
     EXPECT_EQ(right(name, 2), "mà");
     EXPECT_EQ(padRight("Amà", 5), "Amà  ");
     EXPECT_EQ(padRight(name, 7), "Niccolò");

@@ -235,7 +235,7 @@ std::uint32_t WorkRows::internPerson(std::int64_t id, std::string_view badge) {
     auto [it, added] =
         personIndex_.try_emplace(personKey(id, badge), static_cast<std::uint32_t>(persons_.size()));
     if (added)
-        persons_.push_back({id, std::string(badge), {}});
+        persons_.push_back({id, std::string(badge), {}, {}, 0});
     return it->second;
 }
 
@@ -259,26 +259,26 @@ std::uint32_t WorkRows::internEmployee(const WorkRowValues& v, std::uint32_t per
 }
 
 std::size_t WorkRows::keyHash(const Key& k) {
-    std::size_t h = mix(static_cast<std::size_t>(k.person) * 0x100000001b3ULL,
-                        static_cast<std::size_t>(static_cast<std::uint32_t>(k.codice)));
+    const std::size_t h = static_cast<std::size_t>(static_cast<std::uint32_t>(k.codice));
     if (k.date)
         return mix(h, *k.date * 0x9e3779b1ULL);
-    h = mix(h, std::hash<std::string_view>{}(k.datarisultato));
-    return mix(h, std::hash<std::string_view>{}(k.dataris));
+    return mix(mix(h, std::hash<std::string_view>{}(k.datarisultato)),
+               std::hash<std::string_view>{}(k.dataris));
 }
 
+// Only the rows of the key's person are in its table.
 bool WorkRows::sameKey(RowId row, const Key& k) const {
     const Row& r = row_(row);
-    if ((r.flags & kDeleted) || person(row) != k.person || r.codice != k.codice)
+    if ((r.flags & kDeleted) || r.codice != k.codice)
         return false;
     if (!(r.flags & kLoose) && k.date)
         return r.date == *k.date;
     return datarisultato(row) == k.datarisultato && dataris(row) == k.dataris;
 }
 
-void WorkRows::insertKey(RowId row) {
+void WorkRows::insertKey(Person& person, RowId row) {
     const Row& r = row_(row);
-    Key k{person(row), r.codice, std::nullopt, {}, {}};
+    Key k{r.codice, std::nullopt, {}, {}};
     std::string datarisultatoText, datarisText;
     if (!(r.flags & kLoose)) {
         k.date = r.date;
@@ -290,27 +290,27 @@ void WorkRows::insertKey(RowId row) {
         k.dataris = datarisText;
         k.date = packedKeyDate(datarisultatoText, datarisText);
     }
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = person.keys.size() - 1;
     std::size_t at = keyHash(k) & mask;
-    while (keys_[at] != 0)
+    while (person.keys[at] != 0)
         at = (at + 1) & mask;
-    keys_[at] = row + 1;
-    ++keysUsed_;
+    person.keys[at] = row + 1;
+    ++person.keysUsed;
 }
 
-void WorkRows::growKeys() {
+void WorkRows::growKeys(Person& person) {
     // Deleted rows keep their slots until the table grows or is rebuilt: a
     // deleted row never matches a key.
-    if (!keys_.empty() && (keysUsed_ + 1) * 4 <= keys_.size() * 3)
+    if (!person.keys.empty() && (person.keysUsed + 1) * 4 <= person.keys.size() * 3)
         return;
-    std::size_t size = std::max<std::size_t>(1024, keys_.size());
-    while ((live_ + 1) * 2 > size)
+    const std::size_t live = PersonRows(person.runs).size();
+    std::size_t size = std::max<std::size_t>(16, person.keys.size());
+    while ((live + 1) * 2 > size)
         size *= 2;
-    keys_.assign(size, 0);
-    keysUsed_ = 0;
-    for (RowId r = 0; r < size_; ++r)
-        if (!(row_(r).flags & kDeleted))
-            insertKey(r);
+    person.keys.assign(size, 0);
+    person.keysUsed = 0;
+    for (RowId r : PersonRows(person.runs))
+        insertKey(person, r);
 }
 
 WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
@@ -329,12 +329,14 @@ WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
         textUsed_ + 3 * kMaxText + 3 + kTextBlock >= std::numeric_limits<std::uint32_t>::max())
         return Refusal::TooMany;
 
-    growKeys();
-    const Key k{internPerson(v.IDDipendente, v.NumeroBadge), static_cast<std::int32_t>(v.Codice),
-                packedKeyDate(v.Datarisultato, v.Dataris), v.Datarisultato, v.Dataris};
-    const std::size_t mask = keys_.size() - 1;
-    for (std::size_t at = keyHash(k) & mask; keys_[at] != 0; at = (at + 1) & mask)
-        if (sameKey(keys_[at] - 1, k))
+    const std::uint32_t personId = internPerson(v.IDDipendente, v.NumeroBadge);
+    Person& person = persons_[personId];
+    growKeys(person);
+    const Key k{static_cast<std::int32_t>(v.Codice), packedKeyDate(v.Datarisultato, v.Dataris),
+                v.Datarisultato, v.Dataris};
+    const std::size_t mask = person.keys.size() - 1;
+    for (std::size_t at = keyHash(k) & mask; person.keys[at] != 0; at = (at + 1) & mask)
+        if (sameKey(person.keys[at] - 1, k))
             return Refusal::Duplicate;
 
     const auto id = static_cast<RowId>(size_);
@@ -342,7 +344,7 @@ WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
         rowBlocks_.push_back(std::make_unique_for_overwrite<Row[]>(kRowsPerBlock));
     Row& r = row_(id);
     r = Row{};
-    r.employee = internEmployee(v, k.person);
+    r.employee = internEmployee(v, personId);
     r.codice = k.codice;
     if (v.Ordinamento) {
         r.flags |= kHasOrdinamento;
@@ -364,8 +366,8 @@ WorkRows::Refusal WorkRows::add(const WorkRowValues& v, RowId* added) {
     }
     ++size_;
     ++live_;
-    persons_[k.person].append(id);
-    insertKey(id);
+    person.append(id);
+    insertKey(person, id);
     changed();
     if (added)
         *added = id;
@@ -394,8 +396,6 @@ void WorkRows::clear() {
     employeePerson_.clear();
     employeeIndex_.clear();
     lastEmployee_.reset();
-    keys_.clear();
-    keysUsed_ = 0;
     deleted_.clear();
     changed();
 }
@@ -411,16 +411,19 @@ void WorkRows::rollBack(std::size_t mark, std::size_t deletions) {
 
 void WorkRows::rebuildIndexes() {
     live_ = 0;
-    for (auto& p : persons_)
+    for (auto& p : persons_) {
         p.runs.clear();
+        p.keys.clear();
+        p.keysUsed = 0;
+    }
     for (RowId r = 0; r < size_; ++r)
         if (!(row_(r).flags & kDeleted)) {
             persons_[person(r)].append(r);
             ++live_;
         }
-    keys_.clear();
-    keysUsed_ = 0;
-    growKeys();
+    for (auto& p : persons_)
+        if (!p.runs.empty())
+            growKeys(p);
     changed();
 }
 

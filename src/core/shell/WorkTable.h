@@ -218,7 +218,6 @@ private:
                                   kWideOrdinamento = 8;
     // What tells a row apart from the others of its person.
     struct Key {
-        std::uint32_t person = 0;
         std::int32_t codice = 0;
         std::optional<std::uint32_t> date; // when the day and the date pack
         std::string_view datarisultato;
@@ -228,6 +227,12 @@ private:
         std::int64_t id = 0;
         std::string badge;
         std::vector<Run> runs;
+        // Open addressing over the person's row ids + 1 (0 is an empty slot), for
+        // the key check. One table a person, not one for all: the export lists a
+        // person's rows together, so the table and the rows it points to are in
+        // cache while they are checked.
+        std::vector<std::uint32_t> keys;
+        std::size_t keysUsed = 0;
         void append(RowId row);
         void erase(RowId row);
     };
@@ -242,8 +247,8 @@ private:
     std::uint32_t internEmployee(const WorkRowValues& v, std::uint32_t person);
     bool sameKey(RowId row, const Key& key) const;
     static std::size_t keyHash(const Key& key);
-    void insertKey(RowId row);
-    void growKeys();
+    void insertKey(Person& person, RowId row);
+    void growKeys(Person& person);
     void rebuildIndexes();
     void changed() { ++version_; }
 
@@ -260,10 +265,6 @@ private:
     std::vector<std::uint32_t> employeePerson_;
     std::unordered_multimap<std::size_t, std::uint32_t> employeeIndex_; // by a hash of the columns
     std::optional<std::uint32_t> lastEmployee_;
-
-    // Open addressing over row ids + 1 (0 is an empty slot), for the key check.
-    std::vector<std::uint32_t> keys_;
-    std::size_t keysUsed_ = 0;
 
     std::vector<RowId> deleted_; // deletions since the last forgetDeletions()
     std::uint64_t version_ = 0;

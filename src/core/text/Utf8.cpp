@@ -1,5 +1,7 @@
 #include "text/Utf8.h"
 
+#include <algorithm>
+
 namespace quilvarte::text {
 namespace {
 
@@ -18,6 +20,20 @@ std::size_t charCount(std::string_view s) {
 }
 
 std::size_t byteOffset(std::string_view s, std::size_t chars) {
+    if (chars == 0)
+        return 0;
+    // The exported lines are mostly ASCII: where the first `chars` bytes are,
+    // they are the characters, and only what follows them needs a look.
+    const std::size_t ascii = std::min(chars, s.size());
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < ascii; ++i)
+        high |= static_cast<unsigned char>(s[i]);
+    if (!(high & 0x80)) {
+        std::size_t i = ascii;
+        while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i;
+    }
     std::size_t i = 0;
     while (i < s.size() && chars > 0) {
         ++i;
