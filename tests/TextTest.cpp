@@ -34,6 +34,23 @@ TEST(Utf8, CutAndPadCountCharacters) {
     EXPECT_EQ(toUpper("zelto8 più"), "ZELTO8 PIÙ");
 }
 
+TEST(Utf8, EveryByteAtEveryPlaceOfAWordOrTheTail) {
+    // 19 bytes: two words of eight and a tail of three.
+    for (int b = 0; b < 256; ++b)
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string s(19, 'a');
+            s[at] = static_cast<char>(b);
+            const bool control = b < 0x20 || b == 0x7F;
+            ASSERT_EQ(hasControlCharacter(s), control) << b << " at " << at;
+            ASSERT_EQ(isAscii(s), b < 0x80) << b << " at " << at;
+        }
+    // Bytes that borrow across a word's bytes: near the bounds, side by side.
+    EXPECT_FALSE(hasControlCharacter("\x20\x7E\x80\xFF\x20\x21\x7E\x80"));
+    EXPECT_TRUE(hasControlCharacter("\x20\x20\x20\x20\x20\x20\x20\x1F"));
+    EXPECT_FALSE(hasControlCharacter(""));
+    EXPECT_TRUE(isAscii(""));
+}
+
 TEST(Encoding, Windows1252RoundTripAndUnknownCharacters) {
     const std::string utf8 = "Lucà € “x”";
     std::string cp = utf8ToWindows1252(utf8);

@@ -227,13 +227,6 @@ std::optional<std::chrono::year_month_day> dataIso(std::string_view s) {
 
 } // namespace
 
-std::optional<double> BasecalcFerie(const db::Database& db, std::int64_t idPersona) {
-    auto q = db.query("SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?", {idPersona});
-    if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
-}
-
 std::optional<MeseSpese> MeseDelleSpese(std::string_view dataSpese) {
     MeseSpese m;
     m.mese = static_cast<int>(text::valueOf(text::mid(dataSpese, 4, 2)));

@@ -56,10 +56,6 @@ inline std::string who(const clsDipendente& d) {
     return d.Nominativo + " (badge " + d.NumeroBadge + ")";
 }
 
-/// The person's holiday base (ANAG_CALCOLO.BASECALC_FERIE): the hours per day that
-/// the conversions to days divide by; nothing when the person has none.
-std::optional<double> BasecalcFerie(const db::Database& db, std::int64_t idPersona);
-
 /// Month and year of the expense amounts.
 struct MeseSpese {
     int mese = 0;

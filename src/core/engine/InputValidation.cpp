@@ -128,14 +128,7 @@ VariableKinds VariableKinds::load(const db::Database& db, bool layoutTableUsed, 
 }
 
 std::optional<std::string> controlCharacterProblem(std::string_view line) {
-    // One pass without branches (which the compiler vectorizes) says whether
-    // there is one; only then is it looked for.
-    unsigned char any = 0;
-    for (char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        any |= static_cast<unsigned char>((c < 0x20) | (c == 0x7F));
-    }
-    if (!any)
+    if (!text::hasControlCharacter(line))
         return std::nullopt;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);

@@ -387,7 +387,7 @@ private:
         auto [it, fresh] = hoursPerDay_.try_emplace(personId);
         if (fresh) {
             try {
-                if (OreGiornaliere(BasecalcFerie(ctx_.db(), personId)) <= 0)
+                if (OreGiornaliere(ctx_.readers().BasecalcFerie(personId)) <= 0)
                     it->second = "ore giornaliere 0 nei dati di calcolo";
             } catch (const ErroreConversione&) {
                 it->second = "ore giornaliere fuori misura nei dati di calcolo";

@@ -80,23 +80,27 @@ std::vector<shell::WorkRows::RowId> Readers::rowsInImportOrder(const EmployeeRow
     return rows;
 }
 
-clsFileInput Readers::row(shell::WorkRows::RowId r) {
+clsFileInput Readers::row(shell::WorkRows::RowId r, const clsFileInput* sameEmployee) {
     const shell::WorkRows& w = work();
-    const shell::WorkEmployee& e = w.employee(r);
     clsFileInput out;
-    out.NumeroBadge = trimmed(e.column(shell::WorkColumn::NumeroBadge));
-    out.CodiceFiscale = trimmed(e.column(shell::WorkColumn::CodiceFiscale));
-    out.CodiceMeccano = trimmed(e.column(shell::WorkColumn::CodiceMeccano));
-    out.Nominativo = trimmed(e.column(shell::WorkColumn::Nominativo));
+    if (sameEmployee) {
+        out = *sameEmployee;
+    } else {
+        const shell::WorkEmployee& e = w.employee(r);
+        out.NumeroBadge = trimmed(e.column(shell::WorkColumn::NumeroBadge));
+        out.CodiceFiscale = trimmed(e.column(shell::WorkColumn::CodiceFiscale));
+        out.CodiceMeccano = trimmed(e.column(shell::WorkColumn::CodiceMeccano));
+        out.Nominativo = trimmed(e.column(shell::WorkColumn::Nominativo));
+        out.Reparto = trimmed(e.column(shell::WorkColumn::Reparto));
+        out.Matricola = trimmed(e.column(shell::WorkColumn::Matricola));
+        out.Funzione = trimmed(e.column(shell::WorkColumn::Funzione));
+        out.livello = trimmed(e.column(shell::WorkColumn::Livello));
+        out.DesAzienda = trimmed(e.column(shell::WorkColumn::DesAzienda));
+    }
     out.Codice = w.codice(r);
     out.Datarisultato = trimmed(w.datarisultato(r));
     out.Dataris = trimmed(w.dataris(r));
     out.risultato = trimmed(w.risultato(r));
-    out.Reparto = trimmed(e.column(shell::WorkColumn::Reparto));
-    out.Matricola = trimmed(e.column(shell::WorkColumn::Matricola));
-    out.Funzione = trimmed(e.column(shell::WorkColumn::Funzione));
-    out.livello = trimmed(e.column(shell::WorkColumn::Livello));
-    out.DesAzienda = trimmed(e.column(shell::WorkColumn::DesAzienda));
     return out;
 }
 
@@ -114,8 +118,13 @@ std::vector<clsFileInput> Readers::LeggiRigheDipendente(const EmployeeRows& e) {
     std::vector<clsFileInput> out;
     const auto rows = rowsInImportOrder(e);
     out.reserve(rows.size());
-    for (auto r : rows)
-        out.push_back(row(r));
+    // A person's rows nearly always carry the same employee columns: they are
+    // trimmed once and copied to the following rows.
+    const shell::WorkRows& w = work();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool same = i > 0 && &w.employee(rows[i]) == &w.employee(rows[i - 1]);
+        out.push_back(row(rows[i], same ? &out.back() : nullptr));
+    }
     return out;
 }
 
@@ -281,6 +290,16 @@ bool Readers::EFestivo(const Date& date) {
                 holidays_->insert(*d);
     }
     return holidays_->count(date) > 0;
+}
+
+std::optional<double> Readers::BasecalcFerie(std::int64_t idPersona) {
+    // Read once per employee by most writers: the statement is kept.
+    auto& q =
+        statement(holidayBase_, "SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?");
+    q.bindAll({idPersona});
+    if (q.step() && !q.isNull(0))
+        return q.real(0);
+    return std::nullopt;
 }
 
 } // namespace quilvarte::engine

@@ -87,14 +87,18 @@ public:
                                       std::string_view period);
     /// True when the date is a public holiday.
     bool EFestivo(const Date& date);
+    /// The person's holiday base (ANAG_CALCOLO.BASECALC_FERIE): the hours per day
+    /// that the conversions to days divide by; nothing when the person has none.
+    std::optional<double> BasecalcFerie(std::int64_t idPersona);
 
 private:
     db::Statement& statement(std::optional<db::Statement>& slot, std::string_view sql);
     const shell::WorkRows& work() const { return work_; }
     /// The employee's rows by Ordinamento, as the import stored them.
     std::vector<shell::WorkRows::RowId> rowsInImportOrder(const EmployeeRows& employee);
-    /// A row with its texts trimmed.
-    clsFileInput row(shell::WorkRows::RowId row);
+    /// A row with its texts trimmed; the employee's columns copied from
+    /// `sameEmployee`, a row of the same employee, when there is one.
+    clsFileInput row(shell::WorkRows::RowId row, const clsFileInput* sameEmployee = nullptr);
     std::optional<AbsenceOfDay> absenceOfDay(std::int64_t personId, std::string_view referenceDate,
                                              int day, bool fourthCode);
 
@@ -102,7 +106,8 @@ private:
     std::int64_t customer_;
     const shell::WorkRows& work_;
     std::optional<std::set<Date>> holidays_;
-    std::optional<db::Statement> variable5_, monthly_, absences3_, absences4_, person_, periods_;
+    std::optional<db::Statement> variable5_, monthly_, absences3_, absences4_, person_, periods_,
+        holidayBase_;
 };
 
 } // namespace quilvarte::engine

@@ -845,7 +845,7 @@ private:
                                           ? item.codes->ConversioneRisultato
                                           : item.codes->ConversioneRisultatoTot;
             if (!basecalc_)
-                basecalc_.emplace(engine::BasecalcFerie(ctx_.db(), item.employee->IDPersona));
+                basecalc_.emplace(ctx_.readers().BasecalcFerie(item.employee->IDPersona));
             if (daysMode(mode))
                 return placed({std::to_string(count), ""}, v, result);
             const std::string hours = positional(result);

@@ -1,12 +1,38 @@
 #include "text/Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quilvarte::text {
 namespace {
 
 bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
+}
+
+// Eight bytes at a time, as one word: a line of the export is some 220 bytes,
+// and a byte at a time is a tenth of a conversion.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+
+std::uint64_t word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether a byte of the word is below n (n at most 0x80). The borrow can mark a
+// wrong byte, never a word without one.
+bool hasByteBelow(std::uint64_t w, unsigned n) {
+    return ((w - kOnes * n) & ~w & kHighs) != 0;
+}
+
+bool hasByte(std::uint64_t w, unsigned char b) {
+    return hasByteBelow(w ^ (kOnes * b), 1);
+}
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
 }
 
 } // namespace
@@ -25,10 +51,7 @@ std::size_t byteOffset(std::string_view s, std::size_t chars) {
     // The exported lines are mostly ASCII: where the first `chars` bytes are,
     // they are the characters, and only what follows them needs a look.
     const std::size_t ascii = std::min(chars, s.size());
-    unsigned char high = 0;
-    for (std::size_t i = 0; i < ascii; ++i)
-        high |= static_cast<unsigned char>(s[i]);
-    if (!(high & 0x80)) {
+    if (isAscii(s.substr(0, ascii))) {
         std::size_t i = ascii;
         while (i < s.size() && isContinuation(static_cast<unsigned char>(s[i])))
             ++i;
@@ -42,6 +65,29 @@ std::size_t byteOffset(std::string_view s, std::size_t chars) {
         --chars;
     }
     return i;
+}
+
+bool isAscii(std::string_view s) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8)
+        high |= word(s.data() + i);
+    for (; i < s.size(); ++i)
+        high |= static_cast<unsigned char>(s[i]);
+    return !(high & kHighs);
+}
+
+bool hasControlCharacter(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        const std::uint64_t w = word(s.data() + i);
+        if (hasByteBelow(w, 0x20) || hasByte(w, 0x7F))
+            return true;
+    }
+    for (; i < s.size(); ++i)
+        if (isControl(static_cast<unsigned char>(s[i])))
+            return true;
+    return false;
 }
 
 std::string_view mid(std::string_view s, std::size_t pos, std::size_t count) {

@@ -27,6 +27,11 @@ std::string padRight(std::string_view s, std::size_t width, char fill = ' ');
 /// Cut to `width` characters keeping the right part, or pad with `fill` on the left.
 std::string padLeft(std::string_view s, std::size_t width, char fill = ' ');
 
+/// Whether every byte is ASCII (below 0x80).
+bool isAscii(std::string_view s);
+/// Whether a byte is a control character: below 0x20, or DEL (0x7F).
+bool hasControlCharacter(std::string_view s);
+
 /// Removes leading and trailing blanks (spaces only, as the classic Trim()).
 std::string_view trim(std::string_view s);
 std::string_view trimLeft(std::string_view s);

@@ -215,7 +215,7 @@ private:
     // divides by the hours per day.
     std::optional<double> hoursPerDay(std::int64_t personId) {
         if (!hoursPerDay_) {
-            hoursPerDay_.emplace(engine::BasecalcFerie(ctx_.db(), personId));
+            hoursPerDay_.emplace(ctx_.readers().BasecalcFerie(personId));
         }
         return *hoursPerDay_;
     }

@@ -471,7 +471,7 @@ public:
 
 private:
     void writeEmployee(const clsDipendente& d) {
-        const std::optional<double> base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
+        const std::optional<double> base = ctx_.readers().BasecalcFerie(d.IDPersona);
         std::set<int> absencesWritten;
         for (const auto& row :
              ctx_.readers().LeggiRigheDipendente({d.IDDipendente, d.NumeroBadge})) {
@@ -577,7 +577,7 @@ bool periodRecordFromLine(ConversionContext& ctx, const ParsedLine& row, RecordS
             return false;
         std::optional<double> base;
         if (engine::modeNeedsHoursPerDay(codes.ConversioneRisultato))
-            base = engine::BasecalcFerie(ctx.db(), row.IDDipendente);
+            base = ctx.readers().BasecalcFerie(row.IDDipendente);
         PeriodRecord r;
         r.period = periodField(ctx);
         r.company = ctx.company().codCliPaghe;

@@ -240,7 +240,7 @@ void writeIpsoaBook(ConversionContext& ctx) {
             legend.partTime = true;
         else
             legend.fullTime = true;
-        bases.push_back(engine::BasecalcFerie(ctx.db(), d.IDPersona));
+        bases.push_back(ctx.readers().BasecalcFerie(d.IDPersona));
         writeDailyLines(ctx, out, d, company, bases.back());
     }
 

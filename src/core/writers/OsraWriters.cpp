@@ -277,7 +277,7 @@ private:
                     const std::string& code =
                         supplementary ? codes.CodicePaghe4 : codes.CodicePaghe3;
                     if (!base)
-                        base = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
+                        base = ctx_.readers().BasecalcFerie(d.IDPersona);
                     const bool count = row.Codice >= 100;
                     const std::string value =
                         count ? engine::ConvertiRisultato("DaGiorniAGiorniLul", row.risultato,

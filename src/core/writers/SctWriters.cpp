@@ -167,7 +167,7 @@ public:
         for (const auto& d : ctx_.dipendenti()) {
             const auto days = rowsByDay(ctx_, d);
             const std::string company = companyPart(ctx_, d.CodiceProgrammaPaghe);
-            base_ = engine::BasecalcFerie(ctx_.db(), d.IDPersona);
+            base_ = ctx_.readers().BasecalcFerie(d.IDPersona);
             for (int day = 1; day <= lastDay; ++day) {
                 const std::string dateText = engine::dayText(ctx_.referenceDate(), day);
                 try {

@@ -170,7 +170,7 @@ void writePayslipItems(ConversionContext& ctx) {
         if (rows.empty())
             continue;
         const std::string company = companyField(ctx, d);
-        const std::optional<double> base = engine::BasecalcFerie(ctx.db(), d.IDPersona);
+        const std::optional<double> base = ctx.readers().BasecalcFerie(d.IDPersona);
         for (const auto& row : rows) {
             try {
                 const CurrentCodes codes = ctx.LeggiCodiciVariabile(row.Codice, d.IDPersona);
@@ -222,7 +222,7 @@ void writeAttendanceBook(ConversionContext& ctx) {
     for (const auto& d : ctx.dipendenti()) {
         const auto days = rowsByDay(ctx, d);
         const std::string employee = companyField(ctx, d) + RiempiZeri(d.CodiceMeccano, 5);
-        const std::optional<double> base = engine::BasecalcFerie(ctx.db(), d.IDPersona);
+        const std::optional<double> base = ctx.readers().BasecalcFerie(d.IDPersona);
         for (int day = 1; day <= lastDay; ++day) {
             const engine::Date date{period.year, period.month, day};
             const std::string head =

@@ -437,7 +437,7 @@ void trripaEmployeeRecords(ConversionContext& ctx, const clsDipendente& d, const
         }
     }
 
-    const auto ferie = BasecalcFerie(ctx.db(), d.IDPersona);
+    const auto ferie = ctx.readers().BasecalcFerie(d.IDPersona);
     for (const MonthlyItem& m : monthlyItems(ctx, d)) {
         Record02 r;
         r.variable = std::to_string(m.variable);
@@ -630,7 +630,7 @@ void writeTrripw(ConversionContext& ctx) {
             }
             line("</Movimenti>");
 
-            const auto ferie = BasecalcFerie(ctx.db(), d.IDPersona);
+            const auto ferie = ctx.readers().BasecalcFerie(d.IDPersona);
             const auto items = monthlyItems(ctx, d);
             const bool expense = !text::trim(company.newSpesa).empty() && d.importospesa > 0;
             if (!items.empty() || expense)
