@@ -297,9 +297,11 @@ std::optional<double> Readers::BasecalcFerie(std::int64_t idPersona) {
     auto& q =
         statement(holidayBase_, "SELECT BASECALC_FERIE FROM ANAG_CALCOLO WHERE ID_PERSONA = ?");
     q.bindAll({idPersona});
+    std::optional<double> base;
     if (q.step() && !q.isNull(0))
-        return q.real(0);
-    return std::nullopt;
+        base = q.real(0);
+    q.reset(); // no read left open on the database
+    return base;
 }
 
 } // namespace quilvarte::engine
