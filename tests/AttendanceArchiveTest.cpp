@@ -616,37 +616,70 @@ TEST(AttendanceArchive, ADamagedCatalogueIsAnsweredInSecondsWithBoundedMemory) {
     }
 }
 
+namespace {
+
+// Where a copy is interrupted: as a table starts, or while its rows are stored.
+struct CopyInterruption {
+    const char* what;
+    int table; // this table starts; 0 when the rows are being stored
+    bool firstCopy;
+    bool reachedBy(const shell::CopyProgress& p) const {
+        return p.table.empty() ? table == 0 : p.tableNumber == table;
+    }
+};
+constexpr CopyInterruption kCopyInterruptions[] = {
+    {"first table", 1, false},
+    {"sixth table", 6, false},
+    {"before the copy is stored", 0, false},
+    {"first copy halfway", 8, true},
+    {"first copy before it is stored", 0, true},
+};
+
+// Readies the copy that `point` interrupts: a first copy, or a copy after a change
+// over a companion that holds the office's mapping. What the companion must still
+// hold afterwards (nothing on a first copy).
+std::string readyCopy(Installation& inst, const CopyInterruption& point) {
+    if (point.firstCopy)
+        return {};
+    syncCompanion(inst.archive());
+    mapTheOffice(inst.companion());
+    std::string before = officeDataAndCopyRecord(inst.companion());
+    inst.touchArchive();
+    return before;
+}
+
+// After an interrupted copy: the companion is whole as it was (none after a first
+// copy), and the next run copies.
+void expectCompanionAsBeforeThenCopied(Installation& inst, const CopyInterruption& point,
+                                       const std::string& before) {
+    if (point.firstCopy) {
+        EXPECT_FALSE(std::filesystem::exists(inst.companion()));
+    } else {
+        EXPECT_EQ(textOf(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
+    }
+    shell::ArchiveCopy next = syncCompanion(inst.archive());
+    EXPECT_TRUE(next.copied);
+    EXPECT_EQ(next.firstCopy, point.firstCopy);
+    EXPECT_EQ(next.rows, 1121);
+}
+
+} // namespace
+
 // A copy killed outright (kill -9, a power cut) at any point leaves the companion
 // whole with the office's mapping and its previous copy record, and the next run
 // copies. (The reader's own death is the reader's test.)
 TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
-    struct Point {
-        const char* what;
-        int table; // killed when this table starts; 0 when the rows are being stored
-        bool firstCopy;
-    } points[] = {
-        {"first table", 1, false},
-        {"sixth table", 6, false},
-        {"before the copy is stored", 0, false},
-        {"first copy halfway", 8, true},
-        {"first copy before it is stored", 0, true},
-    };
-    for (const auto& point : points) {
+    for (const auto& point : kCopyInterruptions) {
         SCOPED_TRACE(point.what);
         Installation inst("zelto-demo.mdb");
-        std::string before;
-        if (!point.firstCopy) {
-            syncCompanion(inst.archive());
-            mapTheOffice(inst.companion());
-            before = officeDataAndCopyRecord(inst.companion());
-            inst.touchArchive();
-        }
+        const std::string before = readyCopy(inst, point);
         const pid_t run = ::fork();
         ASSERT_GE(run, 0);
         if (run == 0) {
             try {
                 syncCompanion(inst.archive(), false, false, [&](const shell::CopyProgress& p) {
-                    if (p.table.empty() ? point.table == 0 : p.tableNumber == point.table)
+                    if (point.reachedBy(p))
                         ::raise(SIGKILL); // no handler, no destructor runs
                 });
             } catch (...) {
@@ -657,16 +690,7 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
         ASSERT_EQ(::waitpid(run, &status, 0), run);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        if (point.firstCopy) {
-            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
-        } else {
-            EXPECT_EQ(textOf(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
-            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
-        }
-        shell::ArchiveCopy next = syncCompanion(inst.archive());
-        EXPECT_TRUE(next.copied);
-        EXPECT_EQ(next.firstCopy, point.firstCopy);
-        EXPECT_EQ(next.rows, 1121);
+        expectCompanionAsBeforeThenCopied(inst, point, before);
         EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
         if (!point.firstCopy) {
             EXPECT_EQ(textOf(db::Database::open(inst.companion()),
@@ -682,32 +706,14 @@ TEST(AttendanceArchive, AKilledCopyLeavesTheCompanionAndItsMappingWhole) {
 // stopped and reaped and nothing of it kept; the next run copies.
 TEST(AttendanceArchive, ACopyStoppedFromItsReportLeavesTheCompanionAndItsMappingWhole) {
     struct Stopped {};
-    struct Point {
-        const char* what;
-        int table; // stopped when this table starts; 0 when the rows are being stored
-        bool firstCopy;
-    } points[] = {
-        {"first table", 1, false},
-        {"sixth table", 6, false},
-        {"before the copy is stored", 0, false},
-        {"first copy halfway", 8, true},
-        {"first copy before it is stored", 0, true},
-    };
-    for (const auto& point : points) {
+    for (const auto& point : kCopyInterruptions) {
         SCOPED_TRACE(point.what);
         Installation inst("zelto-demo.mdb");
-        std::string before;
-        if (!point.firstCopy) {
-            syncCompanion(inst.archive());
-            mapTheOffice(inst.companion());
-            before = officeDataAndCopyRecord(inst.companion());
-            inst.touchArchive();
-        }
+        const std::string before = readyCopy(inst, point);
         bool reached = false;
         EXPECT_THROW(syncCompanion(inst.archive(), false, false,
                                    [&](const shell::CopyProgress& p) {
-                                       if (p.table.empty() ? point.table == 0
-                                                           : p.tableNumber == point.table) {
+                                       if (point.reachedBy(p)) {
                                            reached = true;
                                            throw Stopped{};
                                        }
@@ -719,16 +725,7 @@ TEST(AttendanceArchive, ACopyStoppedFromItsReportLeavesTheCompanionAndItsMapping
         EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
         EXPECT_EQ(errno, ECHILD);
         EXPECT_EQ(workCopiesBeside(inst.companion()), std::vector<std::string>{});
-        if (point.firstCopy) {
-            EXPECT_FALSE(std::filesystem::exists(inst.companion()));
-        } else {
-            EXPECT_EQ(textOf(db::Database::open(inst.companion()), "PRAGMA integrity_check"), "ok");
-            EXPECT_EQ(officeDataAndCopyRecord(inst.companion()), before);
-        }
-        shell::ArchiveCopy next = syncCompanion(inst.archive());
-        EXPECT_TRUE(next.copied);
-        EXPECT_EQ(next.firstCopy, point.firstCopy);
-        EXPECT_EQ(next.rows, 1121);
+        expectCompanionAsBeforeThenCopied(inst, point, before);
     }
 }
 

@@ -41,13 +41,15 @@ TEST(Utf8, EveryByteAtEveryPlaceOfAWordOrTheTail) {
             std::string s(19, 'a');
             s[at] = static_cast<char>(b);
             const bool control = b < 0x20 || b == 0x7F;
-            ASSERT_EQ(hasControlCharacter(s), control) << b << " at " << at;
+            ASSERT_EQ(findControlCharacter(s), control ? std::optional(at) : std::nullopt)
+                << b << " at " << at;
             ASSERT_EQ(isAscii(s), b < 0x80) << b << " at " << at;
         }
     // Bytes that borrow across a word's bytes: near the bounds, side by side.
-    EXPECT_FALSE(hasControlCharacter("\x20\x7E\x80\xFF\x20\x21\x7E\x80"));
-    EXPECT_TRUE(hasControlCharacter("\x20\x20\x20\x20\x20\x20\x20\x1F"));
-    EXPECT_FALSE(hasControlCharacter(""));
+    EXPECT_EQ(findControlCharacter("\x20\x7E\x80\xFF\x20\x21\x7E\x80"), std::nullopt);
+    EXPECT_EQ(findControlCharacter("\x20\x20\x20\x20\x20\x20\x20\x1F"), 7u);
+    EXPECT_EQ(findControlCharacter("\x01\x02"), 0u); // the first of two
+    EXPECT_EQ(findControlCharacter(""), std::nullopt);
     EXPECT_TRUE(isAscii(""));
 }
 

@@ -128,15 +128,12 @@ VariableKinds VariableKinds::load(const db::Database& db, bool layoutTableUsed, 
 }
 
 std::optional<std::string> controlCharacterProblem(std::string_view line) {
-    if (!text::hasControlCharacter(line))
+    const auto at = text::findControlCharacter(line);
+    if (!at)
         return std::nullopt;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c < 0x20 || c == 0x7F)
-            return "carattere di controllo (codice " + std::to_string(c) + ") al byte " +
-                   std::to_string(i + 1);
-    }
-    return std::nullopt;
+    return "carattere di controllo (codice " +
+           std::to_string(static_cast<unsigned char>(line[*at])) + ") al byte " +
+           std::to_string(*at + 1);
 }
 
 std::optional<std::string> standardLengthProblem(std::size_t length, int shift,

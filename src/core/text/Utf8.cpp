@@ -77,17 +77,19 @@ bool isAscii(std::string_view s) {
     return !(high & kHighs);
 }
 
-bool hasControlCharacter(std::string_view s) {
+std::optional<std::size_t> findControlCharacter(std::string_view s) {
+    // Whole words without one are passed over; the byte is then found one at a
+    // time from the first word that has one.
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) {
         const std::uint64_t w = word(s.data() + i);
         if (hasByteBelow(w, 0x20) || hasByte(w, 0x7F))
-            return true;
+            break;
     }
     for (; i < s.size(); ++i)
         if (isControl(static_cast<unsigned char>(s[i])))
-            return true;
-    return false;
+            return i;
+    return std::nullopt;
 }
 
 std::string_view mid(std::string_view s, std::size_t pos, std::size_t count) {

@@ -3,6 +3,7 @@
 // a record layout counts characters, so an accented letter is one position.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,8 @@ std::string padLeft(std::string_view s, std::size_t width, char fill = ' ');
 
 /// Whether every byte is ASCII (below 0x80).
 bool isAscii(std::string_view s);
-/// Whether a byte is a control character: below 0x20, or DEL (0x7F).
-bool hasControlCharacter(std::string_view s);
+/// Where the first control character is (a byte below 0x20, or DEL), if any.
+std::optional<std::size_t> findControlCharacter(std::string_view s);
 
 /// Removes leading and trailing blanks (spaces only, as the classic Trim()).
 std::string_view trim(std::string_view s);
