@@ -901,6 +901,22 @@ TEST(AttendanceArchive, ACopyAfterAChangeReadsOnlyTheChangedPagesAndEqualsAWhole
          false},
         {"the companion's daily results edited", [](std::string&) {},
          [](db::Database& c) { c.execute("UPDATE RISULTATI_VIRTUALI SET RIS_GIORNO = 0"); }, true},
+        {"page marks of an earlier version, a row a page", [](std::string&) {},
+         [](db::Database& c) {
+             c.execute("DROP TABLE COPIA_ARCHIVIO_IMPRONTE");
+             c.execute("CREATE TABLE COPIA_ARCHIVIO_PAGINE (Tabella TEXT(64), Pagina INTEGER, "
+                       "Impronta1 INTEGER, Impronta2 INTEGER, Righe INTEGER, "
+                       "PRIMARY KEY (Tabella, Pagina))");
+             c.execute("INSERT INTO COPIA_ARCHIVIO_PAGINE VALUES ('RISULTATI_VIRTUALI', 94, 1, 2, "
+                       "150)");
+         },
+         true},
+        {"page marks changed by hand", [](std::string&) {},
+         [](db::Database& c) {
+             c.execute("UPDATE COPIA_ARCHIVIO_IMPRONTE SET Pagine = x'5e000000' "
+                       "WHERE Tabella = 'RISULTATI_VIRTUALI'");
+         },
+         true},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
@@ -929,6 +945,11 @@ TEST(AttendanceArchive, ACopyAfterAChangeReadsOnlyTheChangedPagesAndEqualsAWhole
             EXPECT_GE(copy.rowsRead, reference.rowsPerTable[3].second);
         else
             EXPECT_LT(copy.rowsRead, copy.rows - 600) << copy.rowsRead << " of " << copy.rows;
+        // Whatever this copy read, it left what the next needs to keep the pages.
+        inst.touchArchive();
+        const shell::ArchiveCopy next = syncCompanion(inst.archive());
+        EXPECT_LT(next.rowsRead, next.rows - 600) << next.rowsRead << " of " << next.rows;
+        EXPECT_EQ(attendanceRows(inst.companion()), attendanceRows(whole.companion()));
 
         // db sync reads everything again, to the same rows.
         EXPECT_EQ(syncCompanion(inst.archive(), true).rowsRead, reference.rows);

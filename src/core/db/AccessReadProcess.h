@@ -33,6 +33,7 @@ Fingerprint fingerprintOf(std::string_view bytes);
 struct AccessPageMark {
     Fingerprint fingerprint;
     std::uint32_t rows = 0;
+    bool operator==(const AccessPageMark&) const = default;
 };
 
 /// The data pages of a table as an earlier reading found them, sorted by page

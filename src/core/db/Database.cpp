@@ -193,6 +193,13 @@ Statement& Statement::bindTextView(int index, std::string_view text) {
     return *this;
 }
 
+Statement& Statement::bindBlobView(int index, std::string_view bytes) {
+    int rc = sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 Statement& Statement::bindInteger(int index, std::int64_t value) {
     int rc = sqlite3_bind_int64(stmt_, index, value);
     if (rc != SQLITE_OK)
@@ -280,6 +287,14 @@ std::string_view Statement::textView(int column) const {
     if (!t)
         return {};
     return {reinterpret_cast<const char*>(t),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+std::string_view Statement::blobView(int column) const {
+    const void* b = sqlite3_column_blob(stmt_, column);
+    if (!b)
+        return {};
+    return {static_cast<const char*>(b),
             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 

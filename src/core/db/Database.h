@@ -78,6 +78,8 @@ public:
     /// For hot loops that bind, run and rebind thousands of rows.
     Statement& bindTextView(int index, std::string_view text);
     Statement& bindInteger(int index, std::int64_t value);
+    /// Binds bytes as a blob without copying them: they must outlive the next step().
+    Statement& bindBlobView(int index, std::string_view bytes);
     /// Resets the statement for a new row, keeping nothing of the last one's values.
     void clearBindings();
 
@@ -98,6 +100,8 @@ public:
     /// The same text without a copy: valid until the next step(), reset() or
     /// another access to the column. For loops that read many rows.
     std::string_view textView(int column) const;
+    /// The column's bytes as a blob (a text gives its bytes); valid as textView().
+    std::string_view blobView(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     Value value(int column) const;

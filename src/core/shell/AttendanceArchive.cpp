@@ -29,13 +29,20 @@ using db::Value;
 constexpr std::string_view kCopyTable = "COPIA_ARCHIVIO_ACCESS";
 
 // The data pages each large table was copied from, with their fingerprints and
-// rows (page -1 holds the table's shape): a later copy reads again only the
-// pages that changed. A row copied from page P, as its Nth, has rowid P * 65536
-// + N, so that the rows keep the order of the Access table and a page's rows
-// are found by rowid.
-constexpr std::string_view kPagesTable = "COPIA_ARCHIVIO_PAGINE";
-constexpr std::int64_t kShapePage = -1;
+// rows: a later copy reads again only the pages that changed. One row a table,
+// its shape and its pages packed in one value (kPageMarkBytes a page), so that
+// the tens of thousands of pages of a large archive are read at once. A row
+// copied from page P, as its Nth, has rowid P * 65536 + N, so that the rows keep
+// the order of the Access table and a page's rows are found by rowid.
+constexpr std::string_view kPagesTable = "COPIA_ARCHIVIO_IMPRONTE";
+// Where earlier versions kept a row per page: dropped, the next copy reads the
+// tables by page whole once and records them anew. (An earlier version run
+// again after this one finds its table gone and does the same.)
+constexpr std::string_view kRowPerPageTable = "COPIA_ARCHIVIO_PAGINE";
 constexpr int kRowsPerPageBits = 16;
+// Page number and rows (4 bytes each), the fingerprint's two halves (8 bytes
+// each), all least significant byte first.
+constexpr std::size_t kPageMarkBytes = 24;
 
 // Tables of the attendance schema that hold the converter's own data: taken over
 // from the Access file on the first copy, then the companion's are kept.
@@ -133,14 +140,56 @@ void ensureCompanionSchema(db::Database& db) {
                          {"Tabelle", db::FieldType::Int32},
                          {"Righe", db::FieldType::Int32}},
                         {}});
+    if (db.hasTable(kRowPerPageTable))
+        db.dropTable(kRowPerPageTable);
     if (!db.hasTable(kPagesTable))
-        db.createTable({std::string(kPagesTable),
-                        {{"Tabella", db::FieldType::Text, 64},
-                         {"Pagina", db::FieldType::Int32},
-                         {"Impronta1", db::FieldType::Int32},
-                         {"Impronta2", db::FieldType::Int32},
-                         {"Righe", db::FieldType::Int32}},
-                        {"Tabella", "Pagina"}});
+        db.execute("CREATE TABLE " + db::quoteIdentifier(kPagesTable) +
+                   " (Tabella TEXT(64) PRIMARY KEY, Forma1 INTEGER, Forma2 INTEGER, Pagine BLOB)");
+}
+
+template <typename Int> void appendLittleEndian(std::string& out, Int v) {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        out += static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF);
+}
+
+template <typename Int> Int readLittleEndian(const char* bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(Int); ++i)
+        v |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    return static_cast<Int>(v);
+}
+
+std::string packedPages(const db::AccessKnownPages& pages) {
+    std::string out;
+    out.reserve(pages.size() * kPageMarkBytes);
+    for (const auto& [number, mark] : pages) {
+        appendLittleEndian(out, number);
+        appendLittleEndian(out, mark.rows);
+        appendLittleEndian(out, mark.fingerprint.first);
+        appendLittleEndian(out, mark.fingerprint.second);
+    }
+    return out;
+}
+
+// The pages as packedPages() wrote them; nothing when the value is not such
+// (changed by hand): the table is then copied whole.
+std::optional<db::AccessKnownPages> unpackedPages(std::string_view packed) {
+    if (packed.size() % kPageMarkBytes != 0)
+        return std::nullopt;
+    db::AccessKnownPages pages;
+    pages.reserve(packed.size() / kPageMarkBytes);
+    for (std::size_t at = 0; at < packed.size(); at += kPageMarkBytes) {
+        const char* mark = packed.data() + at;
+        const auto number = readLittleEndian<std::uint32_t>(mark);
+        // Sorted, each page once: looked up by binary search.
+        if (!pages.empty() && number <= pages.back().first)
+            return std::nullopt;
+        pages.push_back({number,
+                         {{readLittleEndian<std::uint64_t>(mark + 8),
+                           readLittleEndian<std::uint64_t>(mark + 16)},
+                          readLittleEndian<std::uint32_t>(mark + 4)}});
+    }
+    return pages;
 }
 
 struct LastCopy {
@@ -325,16 +374,10 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
     dropChangeWatch(db, target);
     const std::string pages = db::quoteIdentifier(kPagesTable);
     const bool incremental = shapeRecorded && known.knownShape == table.shape;
-    if (!incremental) {
+    if (!incremental)
         db.execute("DELETE FROM " + db::quoteIdentifier(target));
-        db.execute("DELETE FROM " + pages + " WHERE Tabella = ?", {target});
-    }
-    db::Statement mark =
-        db.prepare("INSERT OR REPLACE INTO " + pages +
-                   " (Tabella, Pagina, Impronta1, Impronta2, Righe) VALUES (?, ?, ?, ?, ?)");
-    mark.bindAll({target, kShapePage, asInteger(table.shape.first), asInteger(table.shape.second),
-                  std::int64_t{0}});
-    mark.run();
+    db::AccessKnownPages marks; // of this copy, recorded at its end
+    marks.reserve(known.knownPages.size());
 
     std::vector<std::size_t> present;
     std::vector<std::string> all = {"rowid"};
@@ -363,11 +406,9 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
     std::int64_t onPage = 0;
     TableCopy copied;
     auto closePage = [&] {
-        if (page >= 0) {
-            mark.bindAll({target, page, asInteger(fingerprint.first), asInteger(fingerprint.second),
-                          onPage});
-            mark.run();
-        }
+        if (page >= 0)
+            marks.push_back({static_cast<std::uint32_t>(page),
+                             {fingerprint, static_cast<std::uint32_t>(onPage)}});
         page = -1;
     };
     for (;;) {
@@ -407,6 +448,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
                 throw broken("pagina " + std::to_string(number) + " mai copiata");
             copied.rows += before->rows;
             progress.rowsKept(before->rows);
+            marks.push_back({number, *before});
             continue;
         }
         if (wasCopied)
@@ -416,48 +458,43 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         onPage = 0;
     }
     closePage();
-    if (incremental) {
-        db::Statement forget =
-            db.prepare("DELETE FROM " + pages + " WHERE Tabella = ? AND Pagina = ?");
+    if (incremental)
         for (const auto& [number, mark] : known.knownPages)
-            if (number >= seen.size() || !seen[number]) {
+            if (number >= seen.size() || !seen[number])
                 drop(number);
-                forget.bindAll({target, std::int64_t{number}});
-                forget.run();
-            }
+    std::sort(marks.begin(), marks.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Most copies after a change find most tables as they were: their record stays.
+    if (!incremental || marks != known.knownPages) {
+        db::Statement record = db.prepare("INSERT OR REPLACE INTO " + pages +
+                                          " (Tabella, Forma1, Forma2, Pagine) VALUES (?, ?, ?, ?)");
+        const std::string packed = packedPages(marks);
+        record.bind(1, target);
+        record.bindInteger(2, asInteger(table.shape.first));
+        record.bindInteger(3, asInteger(table.shape.second));
+        record.bindBlobView(4, packed);
+        record.run();
     }
     watchChanges(db, target);
     return copied;
 }
 
 // What the last copy recorded of the tables it read by page: each one's shape,
-// and the pages it found, sorted. One pass over the record, whatever the number
-// of tables: a large archive has tens of thousands of pages.
+// and the pages it found, sorted.
 struct RecordedPages {
-    bool shapeRecorded = false;
     db::Fingerprint shape;
     db::AccessKnownPages pages;
 };
 
 std::map<std::string, RecordedPages> recordedPages(const db::Database& db) {
     std::map<std::string, RecordedPages> tables;
-    auto rows = db.query("SELECT Tabella, Pagina, Impronta1, Impronta2, Righe FROM " +
-                         db::quoteIdentifier(kPagesTable));
-    while (rows.step()) {
-        RecordedPages& table = tables[rows.text(0)];
-        const db::Fingerprint f{static_cast<std::uint64_t>(rows.integer(2)),
-                                static_cast<std::uint64_t>(rows.integer(3))};
-        if (rows.integer(1) == kShapePage) {
-            table.shape = f;
-            table.shapeRecorded = true;
-        } else if (rows.integer(1) >= 0) {
-            table.pages.push_back({static_cast<std::uint32_t>(rows.integer(1)),
-                                   {f, static_cast<std::uint32_t>(rows.integer(4))}});
-        }
-    }
-    for (auto& [name, table] : tables)
-        std::sort(table.pages.begin(), table.pages.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto rows =
+        db.query("SELECT Tabella, Forma1, Forma2, Pagine FROM " + db::quoteIdentifier(kPagesTable));
+    while (rows.step())
+        if (auto pages = unpackedPages(rows.blobView(3)))
+            tables[rows.text(0)] = {{static_cast<std::uint64_t>(rows.integer(1)),
+                                     static_cast<std::uint64_t>(rows.integer(2))},
+                                    std::move(*pages)};
     return tables;
 }
 
@@ -536,7 +573,7 @@ CopyPlan copyPlan(const db::Database& db, bool firstCopy, bool keepPages) {
             if (!recorded)
                 recorded = recordedPages(db);
             if (auto found = recorded->find(table); found != recorded->end()) {
-                shapeRecorded = found->second.shapeRecorded;
+                shapeRecorded = true;
                 request.knownShape = found->second.shape;
                 request.knownPages = std::move(found->second.pages);
             }
