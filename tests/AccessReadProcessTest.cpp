@@ -173,3 +173,32 @@ TEST(AccessReadProcess, AFingerprintShowsAnyOneChangedByte) {
         EXPECT_NE(db::fingerprintOf(std::string_view(page).substr(0, length - 1)), original);
     }
 }
+
+// Pages are looked for mostly in rising order, but a damaged map may list them
+// in any order or twice: every order must find the same marks.
+TEST(AccessReadProcess, KnownPagesAreFoundInAnyOrder) {
+    db::AccessKnownPages pages;
+    for (std::uint32_t page : {3u, 4u, 5u, 9u, 40u, 41u})
+        pages.push_back({page, {{page, ~std::uint64_t{page}}, page + 100}});
+    const std::vector<std::vector<std::uint32_t>> orders = {
+        {3, 4, 5, 9, 40, 41},       // rising, one after another
+        {1, 3, 6, 9, 41, 50},       // rising, with pages never found
+        {41, 40, 9, 5, 4, 3},       // falling
+        {9, 9, 3, 41, 4, 4, 0, 40}, // repeated and mixed
+        {}};
+    for (const auto& order : orders) {
+        db::KnownPageFinder finder(pages);
+        for (std::uint32_t page : order) {
+            SCOPED_TRACE(page);
+            const db::AccessPageMark* mark = finder.find(page);
+            const auto expected = std::find_if(pages.begin(), pages.end(),
+                                               [&](const auto& p) { return p.first == page; });
+            if (expected == pages.end()) {
+                EXPECT_EQ(mark, nullptr);
+            } else {
+                ASSERT_NE(mark, nullptr);
+                EXPECT_EQ(*mark, expected->second);
+            }
+        }
+    }
+}

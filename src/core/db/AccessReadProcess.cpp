@@ -149,6 +149,7 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
             ::close(fd);
         return false;
     }
+    KnownPageFinder knownPages(request.knownPages);
     const std::uint32_t definition = table.definitionPage();
     const std::size_t pageSize = table.pageBytes().size();
     // A table's pages mostly follow one another: they are read a run at a time.
@@ -178,7 +179,7 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
         if (whole && (bytes[0] != 1 || owner != definition))
             continue;
         const Fingerprint fingerprint = fingerprintOf(bytes);
-        const AccessPageMark* known = knownPage(request.knownPages, page);
+        const AccessPageMark* known = knownPages.find(page);
         if (whole && known && known->fingerprint == fingerprint && known->rows > 0) {
             out.tag(kKept);
             out.count(page);
@@ -258,12 +259,12 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
             continue;
         }
         std::optional<std::uint32_t> page;
+        KnownPageFinder knownPages(request.knownPages);
         while (table.next()) {
             if (byPage && page != table.page()) {
                 page = table.page();
                 const Fingerprint bytes = fingerprintOf(table.pageBytes());
-                const AccessPageMark* known =
-                    keepPages ? knownPage(request.knownPages, *page) : nullptr;
+                const AccessPageMark* known = keepPages ? knownPages.find(*page) : nullptr;
                 if (known && known->fingerprint == bytes && known->rows > 0) {
                     out.tag(kKept);
                     out.count(*page);
@@ -335,11 +336,18 @@ void readTables(const AccessFile& access, const std::vector<AccessTableRequest>&
 
 } // namespace
 
-const AccessPageMark* knownPage(const AccessKnownPages& pages, std::uint32_t page) {
-    const auto at =
-        std::lower_bound(pages.begin(), pages.end(), page,
-                         [](const auto& known, std::uint32_t p) { return known.first < p; });
-    return at != pages.end() && at->first == page ? &at->second : nullptr;
+const AccessPageMark* KnownPageFinder::find(std::uint32_t page) {
+    std::size_t at = next_;
+    if (at >= pages_.size() || pages_[at].first != page) {
+        const auto found =
+            std::lower_bound(pages_.begin(), pages_.end(), page,
+                             [](const auto& known, std::uint32_t p) { return known.first < p; });
+        at = static_cast<std::size_t>(found - pages_.begin());
+        if (at == pages_.size() || pages_[at].first != page)
+            return nullptr;
+    }
+    next_ = at + 1;
+    return &pages_[at].second;
 }
 
 Fingerprint fingerprintOf(std::string_view bytes) {

@@ -41,8 +41,19 @@ struct AccessPageMark {
 /// node each.
 using AccessKnownPages = std::vector<std::pair<std::uint32_t, AccessPageMark>>;
 
-/// The mark of `page`, or null when the earlier reading did not find it.
-const AccessPageMark* knownPage(const AccessKnownPages& pages, std::uint32_t page);
+/// Finds the marks of pages asked for one after another. A table's pages come in
+/// rising order: each is looked for first just after the last one found, and by
+/// binary search only when it is not there.
+class KnownPageFinder {
+public:
+    explicit KnownPageFinder(const AccessKnownPages& pages) : pages_(pages) {}
+    /// The mark of `page`, or null when the earlier reading did not find it.
+    const AccessPageMark* find(std::uint32_t page);
+
+private:
+    const AccessKnownPages& pages_;
+    std::size_t next_ = 0;
+};
 
 /// What to read of one table.
 struct AccessTableRequest {

@@ -400,6 +400,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         return db::DatabaseError("Database Access " + table.name + ": " + what);
     };
 
+    db::KnownPageFinder knownPages(known.knownPages);
     std::vector<bool> seen; // by page number
     std::int64_t page = -1; // the page whose rows come, none before the first
     db::Fingerprint fingerprint;
@@ -441,7 +442,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         if (seen[number])
             throw broken("la pagina " + std::to_string(number) + " torna due volte");
         seen[number] = true;
-        const db::AccessPageMark* before = db::knownPage(known.knownPages, number);
+        const db::AccessPageMark* before = knownPages.find(number);
         const bool wasCopied = incremental && before;
         if (item == db::AccessReadProcess::Item::KeptPage) {
             if (!wasCopied)
