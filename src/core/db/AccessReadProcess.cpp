@@ -15,6 +15,9 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include <mdbtools.h>
 
@@ -135,6 +138,79 @@ void sendRow(AccessTable& table, const std::vector<int>& indexes, Sender& out) {
     out.sendIfDue();
 }
 
+// A page of a table's map as the file holds it now, looked at before the library
+// reads anything of it.
+struct PageLook {
+    bool whole = false; // the file holds the whole page
+    bool ours = false;  // a data page of the table
+    Fingerprint fingerprint;
+};
+
+// Looks at `pages` straight from the file, a run of pages at a time (a table's
+// pages mostly follow one another).
+void lookAtPages(int fd, std::span<const std::uint32_t> pages, std::uint32_t definition,
+                 std::size_t pageSize, std::span<PageLook> looks) {
+    constexpr std::uint32_t kRunPages = 64;
+    std::string run(kRunPages * pageSize, '\0');
+    std::uint32_t runStart = 0, runPages = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::uint32_t page = pages[i];
+        if (page < runStart || page >= runStart + runPages) {
+            const ssize_t got = ::pread(fd, run.data(), run.size(),
+                                        static_cast<off_t>(page) * static_cast<off_t>(pageSize));
+            runStart = page;
+            runPages =
+                got > 0 ? static_cast<std::uint32_t>(static_cast<std::size_t>(got) / pageSize) : 0;
+        }
+        PageLook& look = looks[i];
+        look = PageLook{};
+        look.whole = page >= runStart && page < runStart + runPages;
+        if (!look.whole)
+            continue;
+        const std::string_view bytes =
+            std::string_view(run).substr((page - runStart) * pageSize, pageSize);
+        std::uint32_t owner = 0;
+        std::memcpy(&owner, bytes.data() + 4, sizeof owner);
+        look.ours = bytes[0] == 1 && owner == definition;
+        if (look.ours)
+            look.fingerprint = fingerprintOf(bytes);
+    }
+}
+
+// Comparing the pages of a large archive is most of a copy after a change, and
+// the office waits for it: a table's pages are looked at by two threads, half
+// each. Small tables too: a thread costs what some dozens of pages do, and one
+// way of looking for every table is one way to test. (ThreadSanitizer refuses a
+// thread started in the child of a process that runs threads of its own.)
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSecondThread = false;
+#elif defined(__has_feature)
+constexpr bool kSecondThread = !__has_feature(thread_sanitizer);
+#else
+constexpr bool kSecondThread = true;
+#endif
+
+std::vector<PageLook> lookAtTable(int fd, std::span<const std::uint32_t> pages,
+                                  std::uint32_t definition, std::size_t pageSize) {
+    std::vector<PageLook> looks(pages.size());
+    const std::span<PageLook> all(looks);
+    const std::size_t half = pages.size() / 2;
+    if (kSecondThread && half > 0) {
+        try {
+            std::thread second([&] {
+                lookAtPages(fd, pages.subspan(half), definition, pageSize, all.subspan(half));
+            });
+            lookAtPages(fd, pages.first(half), definition, pageSize, all.first(half));
+            second.join();
+            return looks;
+        } catch (const std::system_error&) {
+            // No thread to be had: this one looks at them all.
+        }
+    }
+    lookAtPages(fd, pages, definition, pageSize, all);
+    return looks;
+}
+
 // A table read by page over an earlier copy: the pages its map lists are
 // fingerprinted straight from the file, and only those that changed are read
 // through the library; a run of unchanged pages costs no page walk of its.
@@ -149,38 +225,20 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
             ::close(fd);
         return false;
     }
+    const std::vector<PageLook> looks =
+        lookAtTable(fd, *pages, table.definitionPage(), table.pageBytes().size());
+    ::close(fd);
     KnownPageFinder knownPages(request.knownPages);
-    const std::uint32_t definition = table.definitionPage();
-    const std::size_t pageSize = table.pageBytes().size();
-    // A table's pages mostly follow one another: they are read a run at a time.
-    constexpr std::uint32_t kRun = 64;
-    std::string run(kRun * pageSize, '\0');
-    std::uint32_t runStart = 0, runPages = 0;
     int counted = 0; // rows to count as read when the library reads on
     bool ended = false;
-    for (std::uint32_t page : *pages) {
-        if (ended)
-            break;
-        if (page < runStart || page >= runStart + runPages) {
-            const ssize_t got = ::pread(fd, run.data(), run.size(),
-                                        static_cast<off_t>(page) * static_cast<off_t>(pageSize));
-            runStart = page;
-            runPages =
-                got > 0 ? static_cast<std::uint32_t>(static_cast<std::size_t>(got) / pageSize) : 0;
-        }
-        const bool whole = page >= runStart && page < runStart + runPages;
-        const std::string_view bytes =
-            whole ? std::string_view(run).substr((page - runStart) * pageSize, pageSize)
-                  : std::string_view();
-        std::uint32_t owner = 0;
-        if (whole)
-            std::memcpy(&owner, bytes.data() + 4, sizeof owner);
+    for (std::size_t i = 0; i < pages->size() && !ended; ++i) {
+        const std::uint32_t page = (*pages)[i];
+        const PageLook& look = looks[i];
         // The library passes over what is no data page of this table.
-        if (whole && (bytes[0] != 1 || owner != definition))
+        if (look.whole && !look.ours)
             continue;
-        const Fingerprint fingerprint = fingerprintOf(bytes);
         const AccessPageMark* known = knownPages.find(page);
-        if (whole && known && known->fingerprint == fingerprint && known->rows > 0) {
+        if (look.whole && known && known->fingerprint == look.fingerprint && known->rows > 0) {
             out.tag(kKept);
             out.count(page);
             out.sendIfDue();
@@ -208,7 +266,6 @@ bool readChangedPages(const std::filesystem::path& file, AccessTable& table,
             sendRow(table, indexes, out);
         }
     }
-    ::close(fd);
     if (!ended) {
         // To the end of the table, where the library checks the rows it counted.
         table.continueAt(pages->empty() ? 0 : pages->back() + 1, counted);
