@@ -16,6 +16,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -159,15 +160,32 @@ template <typename Int> Int readLittleEndian(const char* bytes) {
     return static_cast<Int>(v);
 }
 
-std::string packedPages(const db::AccessKnownPages& pages) {
+void appendPageMark(std::string& out, std::uint32_t page, const db::AccessPageMark& mark) {
+    appendLittleEndian(out, page);
+    appendLittleEndian(out, mark.rows);
+    appendLittleEndian(out, mark.fingerprint.first);
+    appendLittleEndian(out, mark.fingerprint.second);
+}
+
+// The marks a copy leaves of a table, in page order: the pages it read again,
+// and the pages of the earlier marks that it found as they were (`seen`, by
+// page number, and not read again).
+std::string packedPages(const db::AccessKnownPages& earlier, const std::vector<bool>& seen,
+                        db::AccessKnownPages readAgain) {
+    std::sort(readAgain.begin(), readAgain.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string out;
-    out.reserve(pages.size() * kPageMarkBytes);
-    for (const auto& [number, mark] : pages) {
-        appendLittleEndian(out, number);
-        appendLittleEndian(out, mark.rows);
-        appendLittleEndian(out, mark.fingerprint.first);
-        appendLittleEndian(out, mark.fingerprint.second);
+    out.reserve((earlier.size() + readAgain.size()) * kPageMarkBytes);
+    auto again = readAgain.begin();
+    for (const auto& [number, mark] : earlier) {
+        for (; again != readAgain.end() && again->first <= number; ++again)
+            appendPageMark(out, again->first, again->second);
+        const bool replaced = again != readAgain.begin() && std::prev(again)->first == number;
+        if (!replaced && number < seen.size() && seen[number])
+            appendPageMark(out, number, mark);
     }
+    for (; again != readAgain.end(); ++again)
+        appendPageMark(out, again->first, again->second);
     return out;
 }
 
@@ -376,8 +394,7 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
     const bool incremental = shapeRecorded && known.knownShape == table.shape;
     if (!incremental)
         db.execute("DELETE FROM " + db::quoteIdentifier(target));
-    db::AccessKnownPages marks; // of this copy, recorded at its end
-    marks.reserve(known.knownPages.size());
+    db::AccessKnownPages readAgain; // marks of the pages this copy read
 
     std::vector<std::size_t> present;
     std::vector<std::string> all = {"rowid"};
@@ -408,8 +425,8 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
     TableCopy copied;
     auto closePage = [&] {
         if (page >= 0)
-            marks.push_back({static_cast<std::uint32_t>(page),
-                             {fingerprint, static_cast<std::uint32_t>(onPage)}});
+            readAgain.push_back({static_cast<std::uint32_t>(page),
+                                 {fingerprint, static_cast<std::uint32_t>(onPage)}});
         page = -1;
     };
     for (;;) {
@@ -449,7 +466,6 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
                 throw broken("pagina " + std::to_string(number) + " mai copiata");
             copied.rows += before->rows;
             progress.rowsKept(before->rows);
-            marks.push_back({number, *before});
             continue;
         }
         if (wasCopied)
@@ -459,17 +475,19 @@ TableCopy copyPages(db::Database& db, db::AccessReadProcess& source, ProgressRep
         onPage = 0;
     }
     closePage();
+    // Most copies after a change find most tables as they were: their record stays.
+    bool unchanged = incremental && readAgain.empty();
     if (incremental)
         for (const auto& [number, mark] : known.knownPages)
-            if (number >= seen.size() || !seen[number])
+            if (number >= seen.size() || !seen[number]) {
                 drop(number);
-    std::sort(marks.begin(), marks.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Most copies after a change find most tables as they were: their record stays.
-    if (!incremental || marks != known.knownPages) {
+                unchanged = false;
+            }
+    if (!unchanged) {
         db::Statement record = db.prepare("INSERT OR REPLACE INTO " + pages +
                                           " (Tabella, Forma1, Forma2, Pagine) VALUES (?, ?, ?, ?)");
-        const std::string packed = packedPages(marks);
+        const std::string packed = packedPages(
+            incremental ? known.knownPages : db::AccessKnownPages{}, seen, std::move(readAgain));
         record.bind(1, target);
         record.bindInteger(2, asInteger(table.shape.first));
         record.bindInteger(3, asInteger(table.shape.second));
