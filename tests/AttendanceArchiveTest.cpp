@@ -911,6 +911,18 @@ TEST(AttendanceArchive, ACopyAfterAChangeReadsOnlyTheChangedPagesAndEqualsAWhole
                        "150)");
          },
          true},
+        {"an earlier version copied meanwhile, leaving these marks stale", [](std::string&) {},
+         [](db::Database& c) {
+             // It watches the companion's tables for its own record of pages, so
+             // a change made meanwhile goes past this one's.
+             for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+                 c.execute(std::string("DROP TRIGGER copia_pagine_RISULTATI_VIRTUALI_") + event);
+             c.execute("UPDATE RISULTATI_VIRTUALI SET RIS_GIORNO = 0");
+             c.execute("CREATE TABLE COPIA_ARCHIVIO_PAGINE (Tabella TEXT(64), Pagina INTEGER, "
+                       "Impronta1 INTEGER, Impronta2 INTEGER, Righe INTEGER, "
+                       "PRIMARY KEY (Tabella, Pagina))");
+         },
+         true},
         {"page marks changed by hand", [](std::string&) {},
          [](db::Database& c) {
              c.execute("UPDATE COPIA_ARCHIVIO_IMPRONTE SET Pagine = x'5e000000' "

@@ -38,7 +38,8 @@ constexpr std::string_view kCopyTable = "COPIA_ARCHIVIO_ACCESS";
 constexpr std::string_view kPagesTable = "COPIA_ARCHIVIO_IMPRONTE";
 // Where earlier versions kept a row per page: dropped, the next copy reads the
 // tables by page whole once and records them anew. (An earlier version run
-// again after this one finds its table gone and does the same.)
+// again after this one finds its table gone and does the same; its triggers
+// then watch that table, not this one.)
 constexpr std::string_view kRowPerPageTable = "COPIA_ARCHIVIO_PAGINE";
 constexpr int kRowsPerPageBits = 16;
 // Page number and rows (4 bytes each), the fingerprint's two halves (8 bytes
@@ -141,8 +142,13 @@ void ensureCompanionSchema(db::Database& db) {
                          {"Tabelle", db::FieldType::Int32},
                          {"Righe", db::FieldType::Int32}},
                         {}});
-    if (db.hasTable(kRowPerPageTable))
+    if (db.hasTable(kRowPerPageTable)) {
         db.dropTable(kRowPerPageTable);
+        // An earlier version that copied meanwhile kept its marks there, not here:
+        // the ones here may no longer tell the companion's rows.
+        if (db.hasTable(kPagesTable))
+            db.execute("DELETE FROM " + db::quoteIdentifier(kPagesTable));
+    }
     if (!db.hasTable(kPagesTable))
         db.execute("CREATE TABLE " + db::quoteIdentifier(kPagesTable) +
                    " (Tabella TEXT(64) PRIMARY KEY, Forma1 INTEGER, Forma2 INTEGER, Pagine BLOB)");
