@@ -146,12 +146,13 @@ struct PageLook {
     Fingerprint fingerprint;
 };
 
-// Looks at `pages` straight from the file, a run of pages at a time (a table's
-// pages mostly follow one another).
+// A table's pages mostly follow one another: they are read this many at a time.
+constexpr std::uint32_t kRunPages = 64;
+
+// Looks at `pages` straight from the file, a run of pages at a time into `run`.
+// Allocates nothing, so that it cannot throw on the second thread.
 void lookAtPages(int fd, std::span<const std::uint32_t> pages, std::uint32_t definition,
-                 std::size_t pageSize, std::span<PageLook> looks) {
-    constexpr std::uint32_t kRunPages = 64;
-    std::string run(kRunPages * pageSize, '\0');
+                 std::size_t pageSize, std::string& run, std::span<PageLook> looks) {
     std::uint32_t runStart = 0, runPages = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::uint32_t page = pages[i];
@@ -163,7 +164,6 @@ void lookAtPages(int fd, std::span<const std::uint32_t> pages, std::uint32_t def
                 got > 0 ? static_cast<std::uint32_t>(static_cast<std::size_t>(got) / pageSize) : 0;
         }
         PageLook& look = looks[i];
-        look = PageLook{};
         look.whole = page >= runStart && page < runStart + runPages;
         if (!look.whole)
             continue;
@@ -192,22 +192,26 @@ constexpr bool kSecondThread = true;
 
 std::vector<PageLook> lookAtTable(int fd, std::span<const std::uint32_t> pages,
                                   std::uint32_t definition, std::size_t pageSize) {
+    // Memory is taken here, where running out of it is reported like any other.
     std::vector<PageLook> looks(pages.size());
     const std::span<PageLook> all(looks);
+    std::string run(kRunPages * pageSize, '\0');
     const std::size_t half = pages.size() / 2;
     if (kSecondThread && half > 0) {
+        std::string secondRun(run.size(), '\0');
         try {
             std::thread second([&] {
-                lookAtPages(fd, pages.subspan(half), definition, pageSize, all.subspan(half));
+                lookAtPages(fd, pages.subspan(half), definition, pageSize, secondRun,
+                            all.subspan(half));
             });
-            lookAtPages(fd, pages.first(half), definition, pageSize, all.first(half));
+            lookAtPages(fd, pages.first(half), definition, pageSize, run, all.first(half));
             second.join();
             return looks;
         } catch (const std::system_error&) {
             // No thread to be had: this one looks at them all.
         }
     }
-    lookAtPages(fd, pages, definition, pageSize, all);
+    lookAtPages(fd, pages, definition, pageSize, run, all);
     return looks;
 }
 
